@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Byte offsets into an editor's text (0-based) and line indexes (0-based).
+using Offset = std::int64_t;
+using LineIndex = std::int64_t;
+
+// The clipboard's text, in code-page bytes. The window layer supplies the system clipboard.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual std::string Text() const = 0;
+    virtual void SetText(std::string_view text) = 0;
+};
+
+// A clipboard of its own, for editors that have no window (and for tests).
+class MemoryClipboard : public Clipboard {
+public:
+    std::string Text() const override { return text_; }
+    void SetText(std::string_view text) override { text_ = text; }
+
+private:
+    std::string text_;
+};
+
+// Column and row of the caret, both from 0; the column counts bytes.
+struct CaretPos {
+    std::int64_t column = 0;
+    std::int64_t row = 0;
+};
+
+// What a view needs to follow an edit. Pieces are the parts of the text cut at every CR LF
+// (one more than there are CR LF pairs). Pieces [firstPiece, firstPiece + piecesRemoved)
+// were replaced by piecesInserted new ones; reset means the whole text was replaced.
+struct TextChange {
+    LineIndex firstPiece = 0;
+    LineIndex piecesRemoved = 0;
+    LineIndex piecesInserted = 0;
+    bool reset = false;
+};
+
+class EditorListener {
+public:
+    virtual ~EditorListener() = default;
+    virtual void TextChanged(const TextChange& change) = 0;
+    // scrollCaret: the operation asks for the caret to be scrolled into view.
+    virtual void SelectionChanged(bool scrollCaret) = 0;
+    virtual void BufferedPaintChanged(bool on) = 0;
+};
+
+// The editor: one byte text with CR LF line breaks, a selection and a one-entry undo history.
+// Reading or replacing a line costs O(its length + log n); a pass of ReplaceLine over
+// consecutive lines is linear in the size of the text.
+class EditorModel {
+public:
+    explicit EditorModel(Clipboard* clipboard = nullptr);
+    ~EditorModel();
+    EditorModel(const EditorModel&) = delete;
+    EditorModel& operator=(const EditorModel&) = delete;
+
+    // Raised after every change that the editor operations mark as raising it.
+    std::function<void()> OnChange;
+    void AddListener(EditorListener* listener);
+    void RemoveListener(EditorListener* listener);
+
+    // The editor operations.
+    LineIndex LineCount() const;
+    std::string LineAt(LineIndex i) const;
+    void ReplaceLine(LineIndex i, std::string_view s);
+    void AppendLine(std::string_view s);
+    void ClearText();
+    std::string WholeText() const;
+    void SetWholeText(std::string_view s);
+    Offset SelectionStart() const;
+    Offset SelectionLength() const;
+    std::string SelectedText() const;
+    void SetSelection(Offset start, Offset length);
+    void SelectWholeText();
+    void ReplaceSelectedText(std::string_view s, bool undoable);
+    LineIndex LineFromOffset(Offset p) const;
+    Offset LineStartOffset(LineIndex i) const;
+    CaretPos CaretPosition() const;
+    void UndoLastChange();
+    void CutSelection();
+    void CopySelection();
+    void PasteClipboard();
+    void DeleteSelection();
+    bool ReadOnly() const;
+    void SetReadOnly(bool on);
+    bool BufferedPaint() const;
+    void SetBufferedPaint(bool on);
+
+    // The user's own editing, recorded for undo. Typing at the caret right after the previous
+    // typing extends the same undo entry, so one run of typing is one undo step.
+    void TypeText(std::string_view s);
+    // Selects [anchor, caret) in either direction; the caret is where the user's cursor is.
+    void SetAnchorAndCaret(Offset anchor, Offset caret, bool scrollCaret = true);
+    Offset Anchor() const;
+    Offset Caret() const;
+    bool CanUndo() const;
+    void SetClipboard(Clipboard* clipboard);
+
+    // Reading for views and measures.
+    Offset TextLength() const;
+    LineIndex PieceCount() const;
+    Offset PieceLength(LineIndex i) const;  // bytes, without the line break
+    std::int64_t PieceUtf16Length(LineIndex i) const;  // cached, O(1)
+    std::int64_t MaxPieceUtf16Length() const;          // longest piece in UTF-16 code units
+    Offset MaxPieceLength() const;                     // longest piece in bytes
+    std::string TextRange(Offset start, Offset end) const;
+    // Start of the character holding offset p (p itself unless it is a second byte).
+    Offset CharStartAt(Offset p) const;
+
+    // Throws std::logic_error when the internal structures disagree (for randomised tests).
+    void Check() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

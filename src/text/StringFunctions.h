@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "EditorModel.h"
+
+// The text functions behind the context menu, the padding modes and the HTML export.
+// Stateless: every method takes the editor or the text it works on.
+class TStringFunction {
+public:
+    // Replaces the editor's selection by text, recorded for undo.
+    void ReplaceSelection(EditorModel& editor, std::string_view text);
+
+    void DeleteBlankLines(EditorModel& editor);
+    void DeleteSpaces(EditorModel& editor);
+    void DeleteDigits(EditorModel& editor);
+    void DeleteLetters(EditorModel& editor);
+    void SelectionToUpper(EditorModel& editor);
+    void SelectionToLower(EditorModel& editor);
+    void CapitalizeLines(EditorModel& editor);
+    void NumberLines(EditorModel& editor);
+    void CommentSelection(EditorModel& editor);
+    void JoinLines(EditorModel& editor);
+    void SelectCaretLine(EditorModel& editor);
+
+    std::string CapitalizeWords(std::string_view text);
+    bool IsLowerLetter(unsigned char byte);
+    unsigned char UpLetter(unsigned char byte);
+    std::string TrimLineEnd(std::string_view text);
+
+    std::int32_t CountVisibleAscii(std::string_view text);
+    std::int32_t CountHighBytes(std::string_view text);
+    std::int32_t CountMultiByteChars(std::string_view text);
+
+    // Fill in front ("前补", in code-page bytes) or behind (any other mode) up to target bytes.
+    std::string PadLine(std::string_view line, std::string_view pad, std::string_view mode,
+                        std::int32_t target);
+
+    // Writes the HTML page of the text file source to target. Throws AppError on file errors.
+    void TextToHtml(const std::filesystem::path& source, const std::filesystem::path& target);
+};
+
+// The one instance: created before the application object, destroyed after the message loop.
+extern TStringFunction* StrFunc;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+// Everything modal, blocking or process-ending goes through here, so tests can script it and
+// record what was shown. The default implementation (QtPlatform) uses Qt and POSIX.
+class Platform {
+public:
+    enum class Icon { None, Information, Warning, Stop };
+
+    struct OpenDialog {
+        QStringList filters;  // "文本文件(*.txt)" style entries, first one selected
+        QString defaultSuffix;
+    };
+    struct SaveDialog {
+        QStringList filters;  // first one selected each time
+        QString defaultSuffix;
+        QString fileName;     // proposed name; carries over between uses
+    };
+    struct FontChoice {
+        QFont font;
+        QColor color;
+    };
+
+    virtual ~Platform() = default;
+
+    // A modal box with an OK button. owner == nullptr: a box with no owner window, which
+    // leaves the main window usable while it is shown.
+    virtual void MessageBox(QWidget* owner, const QString& text, const QString& title,
+                            Icon icon) = 0;
+    // The chosen path, or nothing when the user cancels.
+    virtual std::optional<QString> OpenFile(QWidget* owner, const OpenDialog& dialog) = 0;
+    virtual std::optional<QString> SaveFile(QWidget* owner, const SaveDialog& dialog) = 0;
+    // Shows the dialog on `current`; the new choice, or nothing on cancel.
+    virtual std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& current) = 0;
+    virtual void OpenUrl(const QString& url) = 0;
+    // Blocks the user-interface thread; the window processes nothing meanwhile.
+    virtual void Sleep(int milliseconds) = 0;
+    // Forced end of the own process. Returns only if the end failed.
+    virtual void EndProcess(int exitCode) = 0;
+    // Lets the platform process pending window messages (throttled; see ProcessMessages()).
+    virtual void ProcessEvents() = 0;
+};
+
+// The platform in use; tests install their own with SetPlatform.
+Platform& CurrentPlatform();
+void SetPlatform(Platform* platform);  // nullptr: back to the default
+
+// "Let the platform process pending window messages": flushes the editor views' pending
+// updates and turns the event loop, at most about every 20 ms (a cheap no-op in between).
+void ProcessMessages();
+
+// The default error report for a failure no command handles: stop icon, OK, the
+// application's title, and a full stop added when the message's last byte sorts after ".".
+void ShowErrorReport(const QString& message);
+// The application's title: the program file's name up to its first dot, first character as
+// it stands, the rest in lower case.
+QString ApplicationTitle();
+// The error report's text: message plus "." when its last byte (code page) sorts after ".".
+QString ErrorReportText(const QString& message);
+
+// Runs a handler so that no exception crosses the event loop: an AppError or other
+// std::exception ends the handler and shows the default error report.
+template <typename F>
+void RunHandler(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+    }
+}
