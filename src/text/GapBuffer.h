@@ -1,0 +1,102 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+// A growable array of trivially copyable T with a movable gap, so that a run of edits at
+// nearby positions costs only what changes. Storage comes from realloc, which for large blocks
+// remaps pages instead of copying them (no double peak while growing).
+template <typename T>
+class GapBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    GapBuffer() = default;
+    GapBuffer(const GapBuffer&) = delete;
+    GapBuffer& operator=(const GapBuffer&) = delete;
+    ~GapBuffer() { std::free(data_); }
+
+    std::size_t size() const { return capacity_ - gapLength_; }
+    std::size_t gapStart() const { return gapStart_; }
+
+    const T& operator[](std::size_t i) const {
+        return data_[i < gapStart_ ? i : i + gapLength_];
+    }
+    T& operator[](std::size_t i) { return data_[i < gapStart_ ? i : i + gapLength_]; }
+
+    // The elements before and after the gap, as two contiguous runs.
+    const T* front() const { return data_; }
+    const T* back() const { return data_ + gapStart_ + gapLength_; }
+    std::size_t backSize() const { return size() - gapStart_; }
+
+    // Moves the gap to position pos. convert(element, movedToFront) is applied to every element
+    // that crosses the gap, for callers that store elements differently on its two sides.
+    template <typename Convert>
+    void moveGap(std::size_t pos, Convert convert) {
+        if (pos < gapStart_) {
+            std::size_t count = gapStart_ - pos;
+            T* from = data_ + pos;
+            T* to = data_ + pos + gapLength_;
+            std::memmove(to, from, count * sizeof(T));
+            for (std::size_t i = 0; i < count; ++i)
+                convert(to[i], false);
+        } else if (pos > gapStart_) {
+            std::size_t count = pos - gapStart_;
+            T* from = data_ + gapStart_ + gapLength_;
+            T* to = data_ + gapStart_;
+            std::memmove(to, from, count * sizeof(T));
+            for (std::size_t i = 0; i < count; ++i)
+                convert(to[i], true);
+        }
+        gapStart_ = pos;
+    }
+    void moveGap(std::size_t pos) {
+        if (pos < gapStart_) {
+            std::memmove(data_ + pos + gapLength_, data_ + pos, (gapStart_ - pos) * sizeof(T));
+        } else if (pos > gapStart_) {
+            std::memmove(data_ + gapStart_, data_ + gapStart_ + gapLength_,
+                         (pos - gapStart_) * sizeof(T));
+        }
+        gapStart_ = pos;
+    }
+
+    // Removes count elements right after the gap.
+    void eraseAfterGap(std::size_t count) { gapLength_ += count; }
+    // Inserts elements at the gap's start (the gap then starts after them).
+    void insertAtGap(const T* items, std::size_t count) {
+        reserveGap(count);
+        std::memcpy(data_ + gapStart_, items, count * sizeof(T));
+        gapStart_ += count;
+        gapLength_ -= count;
+    }
+    void pushAtGap(const T& item) { insertAtGap(&item, 1); }
+
+    void clear() {
+        gapStart_ = 0;
+        gapLength_ = capacity_;
+    }
+    // Releases the spare room beyond a small gap.
+    void reserveGap(std::size_t count) {
+        if (gapLength_ >= count)
+            return;
+        std::size_t used = size();
+        std::size_t grown = std::max(used + count, capacity_ + capacity_ / 4 + 256);
+        T* data = static_cast<T*>(std::realloc(data_, grown * sizeof(T)));
+        if (!data)
+            throw std::bad_alloc();
+        std::size_t back = used - gapStart_;
+        std::memmove(data + grown - back, data + capacity_ - back, back * sizeof(T));
+        data_ = data;
+        gapLength_ = grown - used;
+        capacity_ = grown;
+    }
+
+private:
+    T* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t gapStart_ = 0;
+    std::size_t gapLength_ = 0;
+};
