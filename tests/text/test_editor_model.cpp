@@ -408,8 +408,11 @@ TEST(EditorModel, LongPassOfReplaceLineKeepsEveryLine) {
     for (int i = 0; i < 2000; ++i)
         text += "line " + std::to_string(i) + "\r\n";
     m.SetWholeText(text);
-    for (LineIndex i = 0; i < m.LineCount(); ++i)
-        m.ReplaceLine(i, m.LineAt(i).insert(0, "X"));
+    for (LineIndex i = 0; i < m.LineCount(); ++i) {
+        std::string line = "X";
+        line += m.LineAt(i);
+        m.ReplaceLine(i, line);
+    }
     EXPECT_EQ(m.LineAt(1999), "Xline 1999");
     EXPECT_EQ(m.LineCount(), 2000);
     m.Check();
