@@ -1,0 +1,278 @@
+#include "CodePage.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <iconv.h>
+#include <stdexcept>
+#include <vector>
+
+namespace codepage {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr unsigned kFirstLead = 0x81;
+constexpr unsigned kFirstTrail = 0x40;
+constexpr std::size_t kLeadCount = 0xFE - kFirstLead + 1;
+constexpr std::size_t kTrailSpan = 0xFE - kFirstTrail + 1;
+
+// Both directions of CP936 as tables, built once from the C library's converter so that no
+// conversion on the hot path ever calls it.
+class Tables {
+public:
+    Tables() : single_{}, pairs_(kLeadCount * kTrailSpan, kReplacement), encode_(0x10000, 0) {
+        Converter converter;
+        for (unsigned b = 0; b < 0x80; ++b)
+            single_[b] = static_cast<char16_t>(b);
+        // Windows' CP936 puts the euro sign on 0x80, whatever the C library thinks.
+        single_[0x80] = 0x20AC;
+        for (unsigned b = 0x81; b <= 0xFF; ++b) {
+            const char byte[1] = {static_cast<char>(b)};
+            single_[b] = converter.Decode(byte, 1);
+        }
+        for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
+            for (unsigned trail = kFirstTrail; trail <= 0xFE; ++trail) {
+                if (!IsTrailByte(static_cast<unsigned char>(trail)))
+                    continue;
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                pairs_[PairIndex(lead, trail)] = converter.Decode(pair, 2);
+            }
+        }
+        BuildEncoding();
+    }
+
+    char16_t Single(unsigned char b) const { return single_[b]; }
+    char16_t Pair(unsigned char lead, unsigned char trail) const {
+        return pairs_[PairIndex(lead, trail)];
+    }
+    // The code-page bytes of unit: below 0x100 one byte, otherwise lead * 256 + trail;
+    // 0 when the code page cannot show it (U+0000 itself is handled as ASCII by callers).
+    std::uint16_t Encoding(char16_t unit) const { return encode_[unit]; }
+
+private:
+    class Converter {
+    public:
+        Converter() : cd_(iconv_open("UTF-16LE", "CP936")) {
+            if (cd_ == reinterpret_cast<iconv_t>(-1))
+                throw std::runtime_error("The CP936 code page is not available");
+        }
+        ~Converter() { iconv_close(cd_); }
+        Converter(const Converter&) = delete;
+        Converter& operator=(const Converter&) = delete;
+
+        // One character's bytes to its single UTF-16 unit; U+FFFD when rejected.
+        char16_t Decode(const char* bytes, std::size_t length) {
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            char* in = const_cast<char*>(bytes);
+            std::size_t inLeft = length;
+            unsigned char out[8];
+            char* outPtr = reinterpret_cast<char*>(out);
+            std::size_t outLeft = sizeof out;
+            if (iconv(cd_, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+                inLeft != 0 || sizeof out - outLeft != 2)
+                return kReplacement;
+            return static_cast<char16_t>(out[0] | (out[1] << 8));
+        }
+
+    private:
+        iconv_t cd_;
+    };
+
+    static std::size_t PairIndex(unsigned lead, unsigned trail) {
+        return (lead - kFirstLead) * kTrailSpan + (trail - kFirstTrail);
+    }
+
+    // The first byte sequence that decodes to a unit is the one it encodes to.
+    void BuildEncoding() {
+        for (unsigned b = 0x80; b <= 0xFF; ++b)
+            SetEncodingOnce(single_[b], static_cast<std::uint16_t>(b));
+        for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead)
+            for (unsigned trail = kFirstTrail; trail <= 0xFE; ++trail)
+                if (IsTrailByte(static_cast<unsigned char>(trail)))
+                    SetEncodingOnce(pairs_[PairIndex(lead, trail)],
+                                    static_cast<std::uint16_t>(lead << 8 | trail));
+    }
+    void SetEncodingOnce(char16_t unit, std::uint16_t bytes) {
+        if (unit != kReplacement && unit >= 0x80 && encode_[unit] == 0)
+            encode_[unit] = bytes;
+    }
+
+    std::array<char16_t, 256> single_;
+    std::vector<char16_t> pairs_;
+    std::vector<std::uint16_t> encode_;
+};
+
+const Tables& TheTables() {
+    static const Tables tables;
+    return tables;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Next code point of utf8 at pos, advancing pos; a malformed sequence gives U+FFFD for its
+// first byte only.
+char32_t NextCodePoint(std::string_view utf8, std::size_t& pos) {
+    const auto lead = static_cast<unsigned char>(utf8[pos++]);
+    if (lead < 0x80)
+        return lead;
+    std::size_t extra;
+    char32_t cp;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1, cp = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2, cp = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3, cp = lead & 0x07, minimum = 0x10000;
+    } else {
+        return kReplacement;
+    }
+    if (pos + extra > utf8.size())
+        return kReplacement;
+    for (std::size_t i = 0; i < extra; ++i) {
+        const auto next = static_cast<unsigned char>(utf8[pos + i]);
+        if ((next & 0xC0) != 0x80)
+            return kReplacement;
+        cp = cp << 6 | (next & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return kReplacement;
+    pos += extra;
+    return cp;
+}
+
+} // namespace
+
+std::size_t CharStart(std::string_view text, std::size_t pos) {
+    if (pos >= text.size())
+        return pos;
+    // A byte below 0x40 is never part of a double-byte character, so one starts right after it:
+    // the walk need not begin at the start of the text.
+    std::size_t start = pos;
+    while (start > 0 && static_cast<unsigned char>(text[start - 1]) >= 0x40)
+        --start;
+    for (;;) {
+        const std::size_t next = start + CharLength(text, start);
+        if (next > pos)
+            return start;
+        start = next;
+    }
+}
+
+DecodedChar DecodeChar(std::string_view text, std::size_t pos, std::size_t length) {
+    const Tables& tables = TheTables();
+    const auto first = static_cast<unsigned char>(text[pos]);
+    const char16_t unit = length == 2
+                              ? tables.Pair(first, static_cast<unsigned char>(text[pos + 1]))
+                              : tables.Single(first);
+    return {unit, unit != kReplacement};
+}
+
+std::u16string ToUtf16(std::string_view bytes) {
+    const Tables& tables = TheTables();
+    std::u16string result(bytes.size(), u'\0');
+    char16_t* out = result.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p != end) {
+        const unsigned char b = *p++;
+        if (b < 0x80) {
+            *out++ = b;
+        } else if (IsLeadByte(b) && p != end && IsTrailByte(*p)) {
+            *out++ = tables.Pair(b, *p++);
+        } else {
+            *out++ = tables.Single(b);
+        }
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+}
+
+std::string FromUtf16(std::u16string_view text) {
+    const Tables& tables = TheTables();
+    std::string result(text.size() * 2, '\0');
+    char* out = result.data();
+    for (const char16_t unit : text) {
+        if (unit < 0x80) {
+            *out++ = static_cast<char>(unit);
+            continue;
+        }
+        const std::uint16_t bytes = tables.Encoding(unit);
+        if (bytes == 0) {
+            *out++ = '?';
+        } else if (bytes < 0x100) {
+            *out++ = static_cast<char>(bytes);
+        } else {
+            *out++ = static_cast<char>(bytes >> 8);
+            *out++ = static_cast<char>(bytes & 0xFF);
+        }
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+}
+
+std::size_t Utf16Length(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII go eight bytes at a time.
+        std::uint64_t word;
+        if (i + sizeof word <= n) {
+            std::memcpy(&word, p + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += sizeof word;
+                count += sizeof word;
+                continue;
+            }
+        }
+        const unsigned char b = p[i];
+        i += IsLeadByte(b) && i + 1 < n && IsTrailByte(p[i + 1]) ? 2 : 1;
+        ++count;
+    }
+    return count;
+}
+
+std::string ToUtf8(std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size() * 3 / 2);
+    // Every unit the code page decodes to lies in the BMP outside the surrogates.
+    for (const char16_t unit : ToUtf16(bytes))
+        AppendUtf8(result, unit);
+    return result;
+}
+
+std::string FromUtf8(std::string_view utf8) {
+    std::u16string units;
+    units.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t cp = NextCodePoint(utf8, pos);
+        if (cp < 0x10000) {
+            units += static_cast<char16_t>(cp);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+    }
+    return FromUtf16(units);
+}
+
+} // namespace codepage
