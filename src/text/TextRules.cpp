@@ -1,0 +1,175 @@
+#include "TextRules.h"
+
+#include <charconv>
+#include <limits>
+
+#include "AppError.h"
+#include "CodePage.h"
+
+namespace text {
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// Applies change to every single-byte character; double-byte characters are copied untouched.
+template <typename Change> std::string MapSingleBytes(std::string_view s, Change change) {
+    std::string result(s);
+    const std::size_t n = result.size();
+    for (std::size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(result[i]);
+        if (b < 0x80) {
+            result[i] = static_cast<char>(change(b));
+            ++i;
+        } else {
+            i += codepage::CharLength(result, i);
+        }
+    }
+    return result;
+}
+
+[[noreturn]] void NotAnInteger(std::string_view s) {
+    throw AppError("'" + codepage::ToUtf8(s) + "' is not a valid integer value");
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The hexadecimal digits of digits as the 64-bit pattern they spell; false when a byte is no
+// digit, there is no digit, or more than 16 follow the leading zeros.
+bool ReadHex(std::string_view digits, std::uint64_t& value) {
+    if (digits.empty())
+        return false;
+    const std::size_t firstNonZero = digits.find_first_not_of('0');
+    if (firstNonZero != std::string_view::npos && digits.size() - firstNonZero > 16)
+        return false;
+    value = 0;
+    for (const char c : digits) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0)
+            return false;
+        value = value << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return true;
+}
+
+// Decimal digits up to limit; false when a byte is no digit, there is no digit, or the value
+// passes the limit.
+bool ReadDecimal(std::string_view digits, std::uint64_t limit, std::uint64_t& value) {
+    if (digits.empty())
+        return false;
+    value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (limit - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string Trim(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size() && IsBlank(s[begin]))
+        ++begin;
+    return TrimEnd(s.substr(begin));
+}
+
+std::string TrimEnd(std::string_view s) {
+    std::size_t end = s.size();
+    while (end > 0 && IsBlank(s[end - 1]))
+        --end;
+    return std::string(s.substr(0, end));
+}
+
+std::string UpperCase(std::string_view s) {
+    return MapSingleBytes(s, [](unsigned char b) { return b >= 'a' && b <= 'z' ? b - 0x20 : b; });
+}
+
+std::string LowerCase(std::string_view s) {
+    return MapSingleBytes(s, [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 0x20 : b; });
+}
+
+std::string ReplaceAll(std::string_view s, std::string_view pattern,
+                       std::string_view replacement) {
+    if (pattern.empty())
+        return std::string(s);
+    std::string result;
+    result.reserve(s.size());
+    std::size_t copied = 0;   // s before this is in result
+    std::size_t from = 0;     // where the search goes on
+    std::size_t boundary = 0; // a character start at or after copied, so no walk is repeated
+    for (std::size_t hit; (hit = s.find(pattern, from)) != std::string_view::npos;) {
+        boundary += codepage::CharStart(s.substr(boundary), hit - boundary);
+        if (boundary != hit) { // the second byte of a double-byte character
+            from = hit + 1;
+            continue;
+        }
+        result.append(s, copied, hit - copied);
+        result.append(replacement);
+        copied = from = boundary = hit + pattern.size();
+    }
+    result.append(s, copied);
+    return result;
+}
+
+std::size_t Find(std::string_view sub, std::string_view s) {
+    if (sub.empty())
+        return 0;
+    const std::size_t at = s.find(sub);
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+
+std::string CutOut(std::string_view s, std::int64_t pos, std::int64_t count) {
+    const auto start = static_cast<std::uint64_t>(pos < 1 ? 0 : pos - 1);
+    if (count <= 0 || start >= s.size())
+        return {};
+    return std::string(s.substr(start, static_cast<std::uint64_t>(count)));
+}
+
+void DeleteRange(std::string& s, std::int64_t pos, std::int64_t count) {
+    if (pos < 1 || count <= 0 || static_cast<std::uint64_t>(pos) > s.size())
+        return;
+    s.erase(static_cast<std::uint64_t>(pos - 1), static_cast<std::uint64_t>(count));
+}
+
+std::string NumberToText(std::int64_t value) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::int64_t TextToInt64(std::string_view s) {
+    std::size_t i = s.find_first_not_of(' ');
+    if (i == std::string_view::npos)
+        NotAnInteger(s);
+    const bool negative = s[i] == '-';
+    if (s[i] == '-' || s[i] == '+')
+        ++i;
+    const std::string_view rest = s.substr(i);
+    std::uint64_t value;
+    if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X') ||
+        rest.starts_with("0x") || rest.starts_with("0X")) {
+        const std::size_t prefix = rest.starts_with('0') ? 2 : 1;
+        if (!ReadHex(rest.substr(prefix), value))
+            NotAnInteger(s);
+        return static_cast<std::int64_t>(negative ? 0 - value : value);
+    }
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    if (!ReadDecimal(rest, limit, value))
+        NotAnInteger(s);
+    return negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+}
+
+} // namespace text
