@@ -175,11 +175,10 @@ struct EditorModel::Impl {
             pieceStart = nextStart;
             ++inserted;
         };
-        for (std::size_t i = 0; i + 1 < region.size(); ++i) {
-            if (region[i] == CR && region[i + 1] == LF) {
+        for (std::size_t i = region.find(CR); i != std::string_view::npos && i + 1 < region.size();
+             i = region.find(CR, i + 1)) {
+            if (region[i + 1] == LF)
                 addPiece(i, i + 2);
-                ++i;
-            }
         }
         if (regionHasLast)
             addPiece(region.size(), region.size());
