@@ -2,10 +2,13 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 PACKAGES := g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-zenhei xvfb xdotool x11-utils
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-zenhei xvfb xdotool x11-utils \
+            clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench clean
+FUZZ_SECONDS ?= 30
+
+.PHONY: deps configure build run test test-sanitize fuzz bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -30,6 +33,32 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+	cmake --build build-sanitize -j$(JOBS)
+	cd build-sanitize && \
+		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j$(JOBS)
+
+# Each libFuzzer target for FUZZ_SECONDS, starting from its seed corpus in fuzz/corpus/.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON
+	cmake --build build-fuzz -j$(JOBS)
+	@for target in $$(find build-fuzz -maxdepth 1 -type f -executable -name "fuzz_*"); do \
+		name=$$(basename $$target); \
+		mkdir -p build-fuzz/corpus/$$name; \
+		seeds=fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
+		echo "== $$name"; \
+		$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			build-fuzz/corpus/$$name $$seeds > build-fuzz/$$name.log 2>&1; \
+		status=$$?; \
+		grep -E "stat::number_of_executed_units|ERROR|disagree" build-fuzz/$$name.log; \
+		[ $$status -eq 0 ] || { tail -40 build-fuzz/$$name.log; exit 1; }; \
+	done
 
 bench: build
 	./bench/run.sh $(BUILD_DIR)

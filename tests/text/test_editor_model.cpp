@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "../support/ModelReference.h"
+
 namespace {
 
 struct Recorder : EditorListener {
@@ -274,132 +276,11 @@ TEST(EditorModel, ListenersHearWhichPiecesChanged) {
     m.RemoveListener(&rec);
 }
 
-// The model against a plain std::string doing the same operations.
-class Reference {
-public:
-    std::string text;
-    Offset anchor = 0, caret = 0;
-    std::string undoText;
-    bool hasUndo = false;
-
-    Offset start() const { return std::min(anchor, caret); }
-    Offset end() const { return std::max(anchor, caret); }
-    void replace(const std::string& s, bool record) {
-        std::string before = text;
-        text.replace(start(), end() - start(), s);
-        anchor = caret = start() + static_cast<Offset>(s.size());
-        if (record) {
-            undoText = before;
-            hasUndo = true;
-        } else {
-            hasUndo = false;
-        }
-    }
-};
-
-std::string RandomBytes(std::mt19937& rng, int maxLen) {
-    static const char alphabet[] = {'a', 'b', '\r', '\n', ' ', '\xD6', '\xD0', '\x81', '@'};
-    std::string s(rng() % (maxLen + 1), ' ');
-    for (char& c : s)
-        c = alphabet[rng() % sizeof alphabet];
-    return s;
-}
-
 TEST(EditorModel, RandomisedAgainstAReference) {
     std::mt19937 rng(12345);
-    EditorModel m;
-    Reference ref;
-    for (int step = 0; step < 4000; ++step) {
-        const Offset len = static_cast<Offset>(ref.text.size());
-        switch (rng() % 7) {
-        case 0: {  // select a range, on byte offsets that are char starts in both
-            Offset a = rng() % (len + 1), b = rng() % (len + 1);
-            m.SetSelection(a, b - a);
-            ref.anchor = m.Anchor();
-            ref.caret = m.Caret();
-            break;
-        }
-        case 1: {
-            std::string s = RandomBytes(rng, 6);
-            bool undoable = rng() % 2;
-            m.ReplaceSelectedText(s, undoable);
-            if (s.empty() && ref.start() == ref.end()) {
-                if (undoable) {
-                    ref.undoText = ref.text;
-                    ref.hasUndo = true;
-                } else {
-                    ref.hasUndo = false;
-                }
-            } else {
-                ref.replace(s, undoable);
-            }
-            break;
-        }
-        case 2: {
-            LineIndex i = static_cast<LineIndex>(rng() % (m.LineCount() + 2));
-            std::string s = RandomBytes(rng, 5);
-            if (i < m.PieceCount()) {
-                ref.anchor = m.LineStartOffset(i);
-                ref.caret = ref.anchor + m.PieceLength(i);
-                ref.replace(s, false);
-            }
-            m.ReplaceLine(i, s);
-            break;
-        }
-        case 3: {
-            std::string s = RandomBytes(rng, 4);
-            bool atLineStart = ref.text.empty() || ref.text.ends_with("\r\n");
-            ref.anchor = ref.caret = len;
-            ref.replace(atLineStart ? s + "\r\n" : "\r\n" + s, false);
-            m.AppendLine(s);
-            break;
-        }
-        case 4:
-            if (ref.hasUndo) {
-                std::string now = ref.text;
-                ref.text = ref.undoText;
-                ref.undoText = now;
-            }
-            m.UndoLastChange();
-            ref.anchor = m.Anchor();
-            ref.caret = m.Caret();
-            break;
-        case 5:
-            if (ref.start() != ref.end())
-                ref.replace("", true);
-            m.DeleteSelection();
-            break;
-        case 6:
-            if (rng() % 20 == 0) {
-                std::string s = RandomBytes(rng, 30);
-                if (s != ref.text) {
-                    ref.text = s;
-                    ref.hasUndo = false;
-                    ref.anchor = ref.caret = 0;
-                }
-                m.SetWholeText(s);
-            }
-            break;
-        }
-        ASSERT_EQ(m.WholeText(), ref.text) << "step " << step;
-        ASSERT_EQ(m.SelectionStart(), ref.start()) << "step " << step;
-        ASSERT_EQ(m.SelectionLength(), ref.end() - ref.start()) << "step " << step;
-        ASSERT_NO_THROW(m.Check()) << "step " << step;
-        // Line reading agrees with cutting the reference at CR LF.
-        LineIndex piece = 0;
-        std::size_t from = 0;
-        for (;;) {
-            std::size_t at = ref.text.find("\r\n", from);
-            std::string expected =
-                ref.text.substr(from, at == std::string::npos ? std::string::npos : at - from);
-            ASSERT_EQ(m.LineAt(piece), expected) << "step " << step;
-            if (at == std::string::npos)
-                break;
-            from = at + 2;
-            ++piece;
-        }
-        ASSERT_EQ(m.PieceCount(), piece + 1);
-    }
+    ModelReference driver([&rng] { return static_cast<std::uint32_t>(rng()); });
+    for (int step = 0; step < 20000; ++step)
+        ASSERT_EQ(driver.Step(), "") << "step " << step;
 }
 
 TEST(EditorModel, LongPassOfReplaceLineKeepsEveryLine) {
