@@ -47,6 +47,8 @@ public:
     virtual void EndProcess(int exitCode) = 0;
     // Lets the platform process pending window messages (throttled; see ProcessMessages()).
     virtual void ProcessEvents() = 0;
+    // The least time between two turns of ProcessMessages(); 0 turns on every call.
+    virtual int ProcessEventsInterval() const { return 20; }
 };
 
 // The platform in use; tests install their own with SetPlatform.
@@ -63,6 +65,8 @@ void ShowErrorReport(const QString& message);
 // The application's title: the program file's name up to its first dot, first character as
 // it stands, the rest in lower case.
 QString ApplicationTitle();
+// The same rule applied to a given program file name ("Movarin-SQL.exe" -> "Movarin-sql").
+QString TitleFromProgramName(const QString& fileName);
 // The error report's text: message plus "." when its last byte (code page) sorts after ".".
 QString ErrorReportText(const QString& message);
 

@@ -119,6 +119,7 @@ private:
     void CreateControls();
     void CreatePopupMenu();
     void ConnectHandlers();
+    void FitLabelsToCaptions();
 };
 
 // The main window, from its construction until FormCloseQuery.

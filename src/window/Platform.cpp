@@ -1,0 +1,207 @@
+// The platform layer: Qt and POSIX behind the Platform seam, the throttled message pump and
+// the default error report.
+#include "Platform.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "CodePage.h"
+#include "EditorView.h"
+#include "file1.h"
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(Platform::Icon icon) {
+    switch (icon) {
+    case Platform::Icon::Information:
+        return QMessageBox::Information;
+    case Platform::Icon::Warning:
+        return QMessageBox::Warning;
+    case Platform::Icon::Stop:
+        return QMessageBox::Critical;
+    case Platform::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void SetFilters(QFileDialog& dialog, const QStringList& filters, const QString& defaultSuffix) {
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters.first());
+    dialog.setDefaultSuffix(defaultSuffix);
+}
+
+std::optional<QString> ChosenFile(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+// The font dialog shows point sizes; the window's fonts are given in pixels at 96 dpi.
+QFont InPoints(QFont font) {
+    if (font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+    return font;
+}
+
+// QFontDialog offers no colour, so it is embedded next to a colour button.
+class FontColorDialog : public QDialog {
+public:
+    FontColorDialog(QWidget* owner, const Platform::FontChoice& current)
+        : QDialog(owner), fonts_(new QFontDialog(this)), colorButton_(new QPushButton("颜色...", this)),
+          color_(current.color) {
+        setWindowTitle("字体");
+        fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+        fonts_->setWindowFlags(Qt::Widget);
+        fonts_->setCurrentFont(InPoints(current.font));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(colorButton_, &QPushButton::clicked, this, [this] { PickColor(); });
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(colorButton_);
+        bottom->addStretch();
+        bottom->addWidget(buttons);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(fonts_);
+        layout->addLayout(bottom);
+        ShowColor();
+    }
+
+    Platform::FontChoice Choice() const { return {fonts_->currentFont(), color_}; }
+
+private:
+    void PickColor() {
+        const QColor picked = QColorDialog::getColor(color_, this, "颜色");
+        if (picked.isValid()) {
+            color_ = picked;
+            ShowColor();
+        }
+    }
+    void ShowColor() {
+        QPixmap swatch(16, 16);
+        swatch.fill(color_);
+        colorButton_->setIcon(swatch);
+    }
+
+    QFontDialog* fonts_;
+    QPushButton* colorButton_;
+    QColor color_;
+};
+
+class QtPlatform : public Platform {
+public:
+    void MessageBox(QWidget* owner, const QString& text, const QString& title,
+                    Icon icon) override {
+        QMessageBox box(ToQtIcon(icon), title, text, QMessageBox::Ok, owner);
+        if (owner) {
+            box.setWindowModality(Qt::WindowModal);
+            box.exec();
+            return;
+        }
+        // exec() would block every window; this box waits for its answer but leaves the
+        // main window usable meanwhile.
+        QEventLoop loop;
+        QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+        box.setWindowModality(Qt::NonModal);
+        box.show();
+        loop.exec(QEventLoop::DialogExec);
+    }
+
+    std::optional<QString> OpenFile(QWidget* owner, const OpenDialog& dialog) override {
+        QFileDialog files(owner);
+        files.setAcceptMode(QFileDialog::AcceptOpen);
+        files.setFileMode(QFileDialog::AnyFile);  // the chosen file need not exist
+        SetFilters(files, dialog.filters, dialog.defaultSuffix);
+        return ChosenFile(files);
+    }
+
+    std::optional<QString> SaveFile(QWidget* owner, const SaveDialog& dialog) override {
+        QFileDialog files(owner);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.setOption(QFileDialog::DontConfirmOverwrite);
+        SetFilters(files, dialog.filters, dialog.defaultSuffix);
+        if (!dialog.fileName.isEmpty())
+            files.selectFile(dialog.fileName);
+        return ChosenFile(files);
+    }
+
+    std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& current) override {
+        FontColorDialog fonts(owner, current);
+        if (fonts.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return fonts.Choice();
+    }
+
+    void OpenUrl(const QString& url) override { QDesktopServices::openUrl(QUrl(url)); }
+
+    void Sleep(int milliseconds) override { QThread::msleep(milliseconds); }
+
+    void EndProcess(int exitCode) override {
+        std::fflush(nullptr);
+        _exit(exitCode);
+    }
+
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+};
+
+Platform* installedPlatform = nullptr;
+
+}  // namespace
+
+Platform& CurrentPlatform() {
+    static QtPlatform qtPlatform;
+    return installedPlatform ? *installedPlatform : qtPlatform;
+}
+
+void SetPlatform(Platform* platform) { installedPlatform = platform; }
+
+void ProcessMessages() {
+    static QElapsedTimer sinceLastTurn;
+    Platform& platform = CurrentPlatform();
+    if (sinceLastTurn.isValid() && sinceLastTurn.elapsed() < platform.ProcessEventsInterval())
+        return;
+    EditorView::FlushAllViews();
+    platform.ProcessEvents();
+    // Measured from the end of a turn, so a slow turn is not followed at once by another.
+    sinceLastTurn.start();
+}
+
+QString TitleFromProgramName(const QString& fileName) {
+    const QString name = fileName.section('.', 0, 0);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ApplicationTitle() {
+    return TitleFromProgramName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+QString ErrorReportText(const QString& message) {
+    const std::string bytes = codepage::FromUtf16(message.toStdU16String());
+    if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) > '.')
+        return message + '.';
+    return message;
+}
+
+void ShowErrorReport(const QString& message) {
+    CurrentPlatform().MessageBox(Form1, ErrorReportText(message), ApplicationTitle(),
+                                 Platform::Icon::Stop);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+#include "EditorModel.h"
+
+// The system clipboard for an editor. Other programs on this platform end lines with LF, the
+// editor with CR LF: copying hands LF out, pasting turns a lone LF into CR LF. Text this
+// clipboard put there itself comes back byte for byte, even bytes the code page cannot decode.
+class QtClipboard : public Clipboard {
+public:
+    std::string Text() const override;
+    void SetText(std::string_view text) override;
+
+private:
+    std::string lastBytes_;
+    QString lastShared_;
+};

@@ -1,0 +1,329 @@
+// The main window: its controls, start-up and exit.
+#include "file1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include "EditorView.h"
+#include "PositionComboBox.h"
+#include "QtClipboard.h"
+
+TForm1* Form1 = nullptr;
+std::int32_t MaxCol = 0;
+
+namespace {
+
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+const QColor kMaroon(128, 0, 0);
+const QString kSeparator(190, '-');
+constexpr int kSeparatorWidth = 1330;
+
+Clipboard& SystemClipboard() {
+    static QtClipboard clipboard;
+    return clipboard;
+}
+
+// The window's fonts are Windows families; ask for them by name and let an installed CJK font
+// stand in, so that no caption shows empty boxes.
+void SubstituteWindowsFonts() {
+    static const bool substituted = [] {
+        QFont::insertSubstitutions("黑体", {"WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+        QFont::insertSubstitutions(
+            "宋体", {"Noto Serif CJK SC", "AR PL UMing CN", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+        QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+        return true;
+    }();
+    (void)substituted;
+}
+
+QFont PixelFont(const QString& family, int pixels, bool bold = false) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void SetTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+template <typename W>
+W* Named(W* widget, const char* name, const QRect& place, const QString& accessibleName = {}) {
+    widget->setObjectName(name);
+    widget->setGeometry(place);
+    if (!accessibleName.isEmpty())
+        widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+// Labels read their current caption to accessibility clients, so they get no fixed name.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    return Named(new QLabel(caption, parent), name, place);
+}
+
+QLabel* MakeHeading(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    QLabel* label = MakeLabel(parent, name, caption, place);
+    SetTextColor(label, kMaroon);
+    return label;
+}
+
+// A line of dashes across the window: spread so that it spans its design width in any font.
+QLabel* MakeSeparator(QWidget* parent, const char* name, QPoint topLeft) {
+    QLabel* label = MakeLabel(parent, name, kSeparator, QRect(topLeft, QSize(kSeparatorWidth, 12)));
+    QFont font = PixelFont("宋体", 12, true);
+    const int natural = QFontMetrics(font).horizontalAdvance(kSeparator);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, qreal(kSeparatorWidth - natural) / kSeparator.size());
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    return Named(new QPushButton(caption, parent), name, place, caption);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& place,
+                    const QString& accessibleName) {
+    auto* edit = Named(new QLineEdit(parent), name, place, accessibleName);
+    edit->setText(text);
+    return edit;
+}
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), mFile(&SystemClipboard()) {
+    Form1 = this;
+    CreateControls();
+    CreatePopupMenu();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    mFile.OnChange = nullptr;
+    delete mFileView;  // it listens to mFile, which is gone before QWidget deletes its children
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::CreateControls() {
+    Q_INIT_RESOURCE(resources);  // the artwork lives in a static library
+    SubstituteWindowsFonts();
+    setWindowTitle("文本文件处理");
+    setFixedSize(400, 450);
+    setFont(PixelFont("黑体", 13));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    Label1 = MakeLabel(this, "Label1", "文件名：", {20, 8, 56, 13});
+    Label2 = MakeLabel(this, "Label2", "文件路径：", {8, 32, 70, 13});
+    Label3 = MakeSeparator(this, "Label3", {-288, 59});
+    Label4 = MakeLabel(this, "Label4", "总行数：", {8, 69, 56, 13});
+    Label5 = MakeLabel(this, "Label5", "Label5", {58, 69, 42, 13});
+    Label6 = MakeLabel(this, "Label6", "最大列数：", {100, 69, 70, 13});
+    Label7 = MakeLabel(this, "Label7", "Label7", {161, 69, 42, 13});
+    Label8 = MakeLabel(this, "Label8", "Label8", {203, 69, 42, 13});
+    Label9 = MakeSeparator(this, "Label9", {-896, 88});
+    Label10 = MakeHeading(this, "Label10", "↓列数设置↓", {8, 98, 84, 13});
+    Label11 = MakeHeading(this, "Label11", "↓前后设置↓", {120, 98, 84, 13});
+    Label12 = MakeHeading(this, "Label12", "↓新增内容↓", {219, 98, 84, 13});
+    Label13 = MakeHeading(this, "Label13", "↓操作区域↑", {314, 98, 84, 13});
+    Label14 = MakeLabel(this, "Label14", "Movarin软件", {327, 233, 56, 13});
+    Label14->setMouseTracking(true);
+    Label15 = MakeLabel(this, "Label15", "创作时间：", {327, 272, 70, 13});
+    Label16 = MakeLabel(this, "Label16", "2021-12-07", {322, 313, 70, 13});
+    Label17 = MakeHeading(this, "Label17", "查找内容：", {8, 147, 70, 13});
+    Label18 = MakeHeading(this, "Label18", "替换内容：", {8, 171, 70, 13});
+    Image1 = Named(new QLabel(this), "Image1", {317, 359, 75, 61}, "SQL");
+    Image1->setPixmap(QPixmap(":/sql.png"));
+    Image1->setScaledContents(true);
+
+    // Created in tab order, so the first stop is fileName.
+    fileName = MakeEdit(this, "fileName", {}, {74, 5, 234, 21}, Label1->text());
+    btnOK = MakeButton(this, "btnOK", "保存内容", {317, 175, 75, 25});
+    fileDir = MakeEdit(this, "fileDir", {}, {74, 32, 234, 21}, Label2->text());
+    mFile.SetWholeText("mFile");
+    mFileView = Named(new EditorView(mFile, this), "mFile", {0, 190, 311, 260}, "mFile");
+    mFileView->SetEditorFont(font(), palette().color(QPalette::WindowText));
+    mFileView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mFileView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    btnOpen = MakeButton(this, "btnOpen", "打开", {141, 260, 57, 25});
+    btnAppend = MakeButton(this, "btnAppend", "添加", {92, 367, 57, 25});
+    btnClose = MakeButton(this, "btnClose", "退出", {314, 28, 75, 25});
+    Buttonopentxt = MakeButton(this, "Buttonopentxt", "打开文件", {314, 1, 75, 25});
+    ComboBox1 = Named(new PositionComboBox(this), "ComboBox1", {0, 117, 100, 21}, Label10->text());
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setEditText("ComboBox1");
+    Edit1 = MakeEdit(this, "Edit1", "Edit1", {211, 117, 100, 21}, Label12->text());
+    bt_add = MakeButton(this, "bt_add", "增加内容", {317, 115, 75, 25});
+    ComboBox2 = Named(new QComboBox(this), "ComboBox2", {106, 117, 100, 21}, Label11->text());
+    Edit2 = MakeEdit(this, "Edit2", "Edit2", {79, 144, 232, 21}, Label17->text());
+    Edit3 = MakeEdit(this, "Edit3", "Edit3", {79, 166, 232, 21}, Label18->text());
+    Button1 = MakeButton(this, "Button1", "执行替换", {317, 144, 75, 25});
+    memo_deal.SetWholeText("memo_deal");
+
+    const QList<QWidget*> tabOrder{fileName, btnOK,     fileDir, mFileView, btnOpen,
+                                   btnAppend, btnClose, Buttonopentxt, ComboBox1, Edit1,
+                                   bt_add,   ComboBox2, Edit2,   Edit3,     Button1};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(1000);
+    FontDialog1 = {PixelFont("Tahoma", 11), QApplication::palette().color(QPalette::WindowText)};
+}
+
+void TForm1::ConnectHandlers() {
+    const auto run = [this](void (TForm1::*handler)()) {
+        return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btnOK, &QPushButton::clicked, this, run(&TForm1::btnOKClick));
+    connect(btnOpen, &QPushButton::clicked, this, run(&TForm1::btnOpenClick));
+    connect(btnClose, &QPushButton::clicked, this, run(&TForm1::btnCloseClick));
+    connect(Buttonopentxt, &QPushButton::clicked, this, run(&TForm1::ButtonopentxtClick));
+    connect(bt_add, &QPushButton::clicked, this, run(&TForm1::bt_addClick));
+    connect(Button1, &QPushButton::clicked, this, run(&TForm1::Button1Click));
+    connect(Timer1, &QTimer::timeout, this, run(&TForm1::Timer1Timer));
+    connect(Timer2, &QTimer::timeout, this, run(&TForm1::Timer2Timer));
+    connect(mFileView, &EditorView::DoubleClicked, this, run(&TForm1::mFileDblClick));
+    connect(mFileView, &EditorView::MousePressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) {
+                RunHandler([&] { mFileMouseDown(button, shift, pos); });
+            });
+    mFile.OnChange = run(&TForm1::mFileChange);
+    ComboBox1->OnDropDown = run(&TForm1::ComboBox1DropDown);
+    fileName->installEventFilter(this);
+    Label14->installEventFilter(this);
+    installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == fileName && type == QEvent::MouseButtonDblClick)
+        RunHandler([this] { fileNameDblClick(); });
+    else if (watched == Label14 && type == QEvent::MouseMove)
+        RunHandler([this] { Label14MouseMove(); });
+    else if (watched == Label14 && type == QEvent::Leave)
+        RunHandler([this] { Label14MouseLeave(); });
+    else if (watched == Label14 && type == QEvent::MouseButtonDblClick)
+        RunHandler([this] { Label14DblClick(); });
+    else if (watched == this && type == QEvent::LayoutRequest)
+        FitLabelsToCaptions();  // a caption changed while the window is shown
+    return QWidget::eventFilter(watched, event);
+}
+
+// Labels size themselves to their caption; the separators keep their spread width.
+void TForm1::FitLabelsToCaptions() {
+    for (QLabel* label : {Label1, Label2, Label4, Label5, Label6, Label7, Label8, Label10, Label11,
+                          Label12, Label13, Label14, Label15, Label16, Label17, Label18})
+        label->resize(label->sizeHint());
+}
+
+void TForm1::FormCreate() {
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
+    setAcceptDrops(true);
+    mFile.ClearText();
+    MaxCol = 0;
+    fileDir->setReadOnly(true);
+    fileDir->clear();
+    fileName->setReadOnly(true);
+    fileName->clear();
+    btnOpen->hide();
+    btnAppend->hide();
+    Label5->setText("0");
+    Label7->setText("0");
+    Label8->setText("[当前列：0    当前行：0]");
+    FitLabelsToCaptions();
+    ComboBox1->clearEditText();
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    ComboBox1->clear();
+    ComboBox2->clear();
+    ComboBox2->addItems({"", "前面", "后面", "前补", "后补", "前后"});
+    ComboBox2->setCurrentIndex(-1);
+    Timer1->setInterval(1000);
+    Timer1->start();
+    Timer2->setInterval(1000);
+    Timer2->start();
+    setWindowTitle("MovarinSql语句批量更新辅助工具v7.5");
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    (void)canClose;  // a close always proceeds
+    Form1 = nullptr;
+}
+
+void TForm1::FormClose() { btnCloseClick(); }
+
+void TForm1::btnCloseClick() {
+    Timer1->stop();
+    Timer2->stop();
+    KillSelf();
+    // Reached only if the process survived KillSelf. exit() rather than quit(): quit() closes
+    // the windows first, which would run this sequence a second time through FormClose.
+    QCoreApplication::exit(0);
+}
+
+void TForm1::KillSelf() {
+    CurrentPlatform().Sleep(1000);
+    // Should the forced end fail, the caller's request to quit still ends the program with 0.
+    CurrentPlatform().EndProcess(0);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    RunHandler([this] { FormClose(); });
+    event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QStringList paths = LocalFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Handled after the drop has finished, as the shell's message was, so a long load does not
+    // keep the dragging program waiting.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { RunHandler([&] { WMDropFiles(paths); }); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Platform.h"
+
+// A scriptable platform for window tests: it records every message box, dialog, web address,
+// wait and forced end, answers dialogs from scripted queues (cancel when a queue is empty) and
+// never ends the process. It installs itself for its lifetime.
+class FakePlatform : public Platform {
+public:
+    struct Message {
+        QString text;
+        QString title;
+        Icon icon;
+        QWidget* owner;  // nullptr for a box with no owner window
+    };
+
+    FakePlatform();
+    ~FakePlatform() override;
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    // Scripted answers, taken from the front.
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<FontChoice>> fontAnswers;
+    // Run while a message box is "shown", and at every turn of the message pump.
+    std::function<void(const Message&)> onMessageBox;
+    std::function<void()> onProcessEvents;
+    // Run at the start of every blocking wait, e.g. to look at the window while it waits.
+    std::function<void(int milliseconds)> onSleep;
+    // 0: every ProcessMessages() call is a turn, so tests do not depend on timing.
+    int processEventsInterval = 0;
+
+    // What was shown and done.
+    std::vector<Message> messages;
+    std::vector<OpenDialog> openDialogs;
+    std::vector<SaveDialog> saveDialogs;
+    std::vector<FontChoice> fontDialogs;  // the font each dialog was shown with
+    QStringList openedUrls;
+    // Sleep, EndProcess and dialog calls in order, e.g. "Sleep(1000)", "EndProcess(0)".
+    QStringList calls;
+    int processEventsCount = 0;
+
+    void MessageBox(QWidget* owner, const QString& text, const QString& title, Icon icon) override;
+    std::optional<QString> OpenFile(QWidget* owner, const OpenDialog& dialog) override;
+    std::optional<QString> SaveFile(QWidget* owner, const SaveDialog& dialog) override;
+    std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& current) override;
+    void OpenUrl(const QString& url) override;
+    void Sleep(int milliseconds) override;
+    void EndProcess(int exitCode) override;
+    void ProcessEvents() override;
+    int ProcessEventsInterval() const override { return processEventsInterval; }
+};

@@ -1,0 +1,311 @@
+// The main window after start-up, the default error report, the exit path and the clipboard.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "AppError.h"
+#include "EditorView.h"
+#include "FakePlatform.h"
+#include "PositionComboBox.h"
+#include "QtClipboard.h"
+#include "file1.h"
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    FakePlatform platform;
+    TForm1 form;
+
+    QWidget* Control(const char* name) { return form.findChild<QWidget*>(name); }
+};
+
+struct Place {
+    const char* name;
+    QRect geometry;
+    bool hidden;
+};
+
+TEST_F(MainWindow, WindowedControlsSitAtTheirPlacesAndOnlyTheUnusedOnesAreHidden) {
+    const Place places[] = {
+        {"fileName", {74, 5, 234, 21}, false},    {"btnOK", {317, 175, 75, 25}, false},
+        {"fileDir", {74, 32, 234, 21}, false},    {"mFile", {0, 190, 311, 260}, false},
+        {"btnOpen", {141, 260, 57, 25}, true},    {"btnAppend", {92, 367, 57, 25}, true},
+        {"btnClose", {314, 28, 75, 25}, false},   {"Buttonopentxt", {314, 1, 75, 25}, false},
+        {"ComboBox1", {0, 117, 100, 21}, false},  {"Edit1", {211, 117, 100, 21}, false},
+        {"bt_add", {317, 115, 75, 25}, false},    {"ComboBox2", {106, 117, 100, 21}, false},
+        {"Edit2", {79, 144, 232, 21}, false},     {"Edit3", {79, 166, 232, 21}, false},
+        {"Button1", {317, 144, 75, 25}, false},   {"Image1", {317, 359, 75, 61}, false},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        QWidget* control = Control(place.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), place.geometry);
+        EXPECT_EQ(control->isHidden(), place.hidden);
+        EXPECT_TRUE(control->isEnabled());
+        EXPECT_FALSE(control->accessibleName().isEmpty());
+    }
+    EXPECT_EQ(form.mFileView->objectName(), "mFile");
+    EXPECT_EQ(form.fileName->accessibleName(), "文件名：");
+    EXPECT_EQ(form.ComboBox2->accessibleName(), "↓前后设置↓");
+    EXPECT_EQ(form.btnClose->accessibleName(), "退出");
+}
+
+TEST_F(MainWindow, InputsStartEmptyAndThePathsRefuseTyping) {
+    EXPECT_EQ(form.mFile.WholeText(), "");
+    EXPECT_EQ(form.mFile.LineCount(), 0);
+    for (QLineEdit* edit : {form.fileName, form.fileDir, form.Edit1, form.Edit2, form.Edit3})
+        EXPECT_EQ(edit->text(), "") << edit->objectName().toStdString();
+    EXPECT_TRUE(form.fileName->isReadOnly());
+    EXPECT_TRUE(form.fileDir->isReadOnly());
+    EXPECT_FALSE(form.Edit1->isReadOnly());
+    EXPECT_TRUE(form.ComboBox1->isEditable());
+    EXPECT_EQ(form.ComboBox1->count(), 0);
+    EXPECT_EQ(form.ComboBox1->currentText(), "");
+    EXPECT_EQ(MaxCol, 0);
+}
+
+TEST_F(MainWindow, EdgeModeListOffersSixEntriesAndShowsNone) {
+    EXPECT_FALSE(form.ComboBox2->isEditable());
+    QStringList items;
+    for (int i = 0; i < form.ComboBox2->count(); ++i)
+        items << form.ComboBox2->itemText(i);
+    EXPECT_EQ(items, QStringList({"", "前面", "后面", "前补", "后补", "前后"}));
+    EXPECT_EQ(form.ComboBox2->currentIndex(), -1);
+    EXPECT_EQ(form.ComboBox2->currentText(), "");
+}
+
+TEST_F(MainWindow, FiguresStartAtZero) {
+    EXPECT_EQ(form.Label5->text(), "0");
+    EXPECT_EQ(form.Label7->text(), "0");
+    EXPECT_EQ(form.Label8->text(), "[当前列：0    当前行：0]");
+}
+
+TEST_F(MainWindow, StartUpResetsMaxColAndStartsBothTimers) {
+    MaxCol = 42;
+    TForm1 second;
+    EXPECT_EQ(MaxCol, 0);
+    EXPECT_EQ(Form1, &second);
+    for (QTimer* timer : {second.Timer1, second.Timer2}) {
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->interval(), 1000);
+    }
+    EXPECT_TRUE(second.acceptDrops());
+}
+
+TEST_F(MainWindow, WindowIsFixedWithCloseBoxOnly) {
+    EXPECT_EQ(form.windowTitle(), "MovarinSql语句批量更新辅助工具v7.5");
+    EXPECT_EQ(form.minimumSize(), QSize(400, 450));
+    EXPECT_EQ(form.maximumSize(), QSize(400, 450));
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(MainWindow, TabOrderFollowsTheDesign) {
+    const QStringList design{"fileName", "btnOK",     "fileDir", "mFile", "btnOpen",
+                             "btnAppend", "btnClose", "Buttonopentxt", "ComboBox1", "Edit1",
+                             "bt_add",   "ComboBox2", "Edit2",   "Edit3", "Button1"};
+    QStringList chain;
+    for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain())
+        if (design.contains(w->objectName()))
+            chain << w->objectName();
+    EXPECT_EQ(chain, design);
+}
+
+TEST_F(MainWindow, CaptionsShowInTheirFontsWithoutMissingGlyphs) {
+    for (QLabel* label : form.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QFontMetrics metrics(label->font());
+        for (QChar c : label->text())
+            EXPECT_TRUE(metrics.inFont(c)) << QString(c).toStdString();
+    }
+    EXPECT_EQ(form.font().family(), "黑体");
+    EXPECT_EQ(form.font().pixelSize(), 13);
+    EXPECT_EQ(form.Label3->font().family(), "宋体");
+    EXPECT_TRUE(form.Label9->font().bold());
+    EXPECT_EQ(form.Label9->font().pixelSize(), 12);
+    for (QLabel* heading : {form.Label10, form.Label11, form.Label12, form.Label13, form.Label17,
+                            form.Label18})
+        EXPECT_EQ(heading->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+}
+
+TEST_F(MainWindow, LabelsSitAtTheirPlacesAndFitTheirCaptions) {
+    const std::pair<QLabel*, QPoint> places[] = {
+        {form.Label1, {20, 8}},    {form.Label2, {8, 32}},    {form.Label4, {8, 69}},
+        {form.Label5, {58, 69}},   {form.Label6, {100, 69}},  {form.Label7, {161, 69}},
+        {form.Label8, {203, 69}},  {form.Label10, {8, 98}},   {form.Label11, {120, 98}},
+        {form.Label12, {219, 98}}, {form.Label13, {314, 98}}, {form.Label14, {327, 233}},
+        {form.Label15, {327, 272}}, {form.Label16, {322, 313}}, {form.Label17, {8, 147}},
+        {form.Label18, {8, 171}},
+    };
+    for (const auto& [label, topLeft] : places) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->pos(), topLeft);
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    }
+}
+
+TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {
+    for (QLabel* separator : {form.Label3, form.Label9}) {
+        SCOPED_TRACE(separator->objectName().toStdString());
+        EXPECT_EQ(separator->text(), QString(190, '-'));
+        const int end = separator->x() + QFontMetrics(separator->font()).horizontalAdvance(separator->text());
+        EXPECT_LE(separator->x(), 0);
+        EXPECT_GE(end, form.width());
+    }
+    EXPECT_EQ(form.Label3->y(), 59);
+    EXPECT_EQ(form.Label9->y(), 88);
+}
+
+TEST_F(MainWindow, PictureShowsTheSqlBitmapStretched) {
+    ASSERT_FALSE(form.Image1->pixmap().isNull());
+    EXPECT_EQ(form.Image1->pixmap().size(), QSize(16, 16));
+    EXPECT_TRUE(form.Image1->hasScaledContents());
+}
+
+TEST_F(MainWindow, FontDialogStartsWithSmallTahoma) {
+    EXPECT_EQ(form.FontDialog1.font.family(), "Tahoma");
+    EXPECT_EQ(form.FontDialog1.font.pixelSize(), 11);
+    EXPECT_FALSE(form.FontDialog1.font.bold());
+    EXPECT_FALSE(form.FontDialog1.font.italic());
+    EXPECT_EQ(form.FontDialog1.color, QApplication::palette().color(QPalette::WindowText));
+}
+
+TEST_F(MainWindow, AcceptsDraggedLocalFilesOnly) {
+    const auto accepted = [this](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(&form, &enter);
+        return enter.isAccepted();
+    };
+    EXPECT_TRUE(accepted({QUrl::fromLocalFile("/tmp/a.txt")}));
+    EXPECT_FALSE(accepted({QUrl("https://example.com/a.txt")}));
+    EXPECT_FALSE(accepted({}));
+}
+
+// Exit.
+
+TEST_F(MainWindow, ExitButtonStopsTimersThenPausesThenEndsTheProcess) {
+    bool timersRunDuringPause = true;
+    platform.onSleep = [&](int) {
+        timersRunDuringPause = form.Timer1->isActive() || form.Timer2->isActive();
+    };
+    form.btnClose->click();
+    EXPECT_FALSE(timersRunDuringPause);
+    EXPECT_EQ(platform.calls, QStringList({"Sleep(1000)", "EndProcess(0)"}));
+    EXPECT_EQ(Form1, &form);  // the button does not run the close query
+}
+
+TEST_F(MainWindow, CloseBoxRunsTheCloseQueryAndTheSameExit) {
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(form.Timer2->isActive());
+    EXPECT_EQ(platform.calls, QStringList({"Sleep(1000)", "EndProcess(0)"}));
+}
+
+TEST_F(MainWindow, CloseQueryAlwaysAllowsTheClose) {
+    bool canClose = true;
+    form.FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(Form1, nullptr);
+}
+
+// The default error report.
+
+TEST(ErrorReport, AddsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
+    const std::pair<QString, QString> cases[] = {
+        {"File not found", "File not found."},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},      // "!" sorts before "."
+        {"a, b,", "a, b,"},     // so does ","
+        {"trailing ", "trailing "},
+        {"path/", "path/."},    // "/" sorts just after "."
+        {"42", "42."},
+        {"文件不存在", "文件不存在."},  // any byte of a double-byte character sorts after "."
+        {"", ""},
+    };
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(ErrorReportText(message), shown) << message.toStdString();
+}
+
+TEST(ErrorReport, TitleIsTheProgramNameUpToItsFirstDotWithTheRestInLowerCase) {
+    const std::pair<QString, QString> cases[] = {
+        {"movarin-sql", "movarin-sql"},
+        {"Movarin-SQL.exe", "Movarin-sql"},
+        {"mOVARIN.tar.gz", "movarin"},
+        {"Project1.EXE", "Project1"},
+    };
+    for (const auto& [file, title] : cases)
+        EXPECT_EQ(TitleFromProgramName(file), title) << file.toStdString();
+    EXPECT_EQ(ApplicationTitle(), "window_test_main_window");
+}
+
+TEST_F(MainWindow, UnhandledFailureShowsAStopBoxOwnedByTheWindow) {
+    RunHandler([] { throw AppError("文件不存在"); });
+    ASSERT_EQ(platform.messages.size(), 1u);
+    const FakePlatform::Message& shown = platform.messages[0];
+    EXPECT_EQ(shown.text, "文件不存在.");
+    EXPECT_EQ(shown.title, ApplicationTitle());
+    EXPECT_EQ(shown.icon, Platform::Icon::Stop);
+    EXPECT_EQ(shown.owner, &form);
+}
+
+TEST_F(MainWindow, FailureAfterTheCloseQueryShowsAnUnownedBox) {
+    bool canClose = true;
+    form.FormCloseQuery(canClose);
+    RunHandler([] { throw std::runtime_error("late"); });
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].owner, nullptr);
+    EXPECT_EQ(platform.messages[0].text, "late.");
+}
+
+// The message pump.
+
+TEST(MessagePump, TurnsAtMostOncePerInterval) {
+    FakePlatform platform;
+    ProcessMessages();
+    ProcessMessages();
+    EXPECT_EQ(platform.processEventsCount, 2);
+    platform.processEventsInterval = 1000 * 1000;
+    ProcessMessages();
+    EXPECT_EQ(platform.processEventsCount, 2);
+}
+
+// The system clipboard.
+
+TEST(SystemClipboard, HandsOutLfLinesAndTakesBackItsOwnBytesExactly) {
+    QtClipboard clipboard;
+    const std::string bytes = "a\r\n\xD6\xD0\x81\r\nb";  // "中" and an undecodable byte
+    clipboard.SetText(bytes);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("a\n中\uFFFD\nb"));
+    EXPECT_EQ(clipboard.Text(), bytes);
+}
+
+TEST(SystemClipboard, TextFromOtherProgramsGetsCrLfLinesInTheCodePage) {
+    QtClipboard clipboard;
+    clipboard.SetText("mine");
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("中\nx\r\ny"));
+    EXPECT_EQ(clipboard.Text(), "\xD6\xD0\r\nx\r\ny");
+}
+
+}  // namespace
