@@ -1,32 +1,350 @@
 // The context menu and the text commands.
 #include "file1.h"
 
-void TForm1::mFileMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
-void TForm1::mFileDblClick() {}
-void TForm1::N6Click() {}
-void TForm1::N1Click() {}
-void TForm1::N2Click() {}
-void TForm1::N3Click() {}
-void TForm1::N7Click() {}
-void TForm1::N4Click() {}
-void TForm1::N5Click() {}
-void TForm1::N11Click() {}
-void TForm1::N10Click() {}
-void TForm1::N9Click() {}
-void TForm1::N14Click() {}
-void TForm1::F1Click() {}
-void TForm1::N15Click() {}
-void TForm1::H1Click() {}
-void TForm1::N13Click() {}
-void TForm1::N21Click() {}
-void TForm1::N22Click() {}
-void TForm1::N23Click() {}
-void TForm1::N24Click() {}
-void TForm1::N16Click() {}
-void TForm1::J1Click() {}
-void TForm1::N17Click() {}
-void TForm1::N18Click() {}
-void TForm1::N19Click() {}
-void TForm1::N20Click() {}
-void TForm1::N8Click() {}
-void TForm1::Button1Click() {}
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Ansi.h"
+#include "CodePage.h"
+#include "EditorView.h"
+#include "PositionComboBox.h"
+#include "StringFunctions.h"
+#include "TextRules.h"
+
+namespace {
+
+struct MenuEntry {
+    const char* name;
+    const char* caption;
+    void (TForm1::*handler)();
+};
+
+const MenuEntry kMenuEntries[] = {
+    {"N6", "剪贴(&X)", &TForm1::N6Click},
+    {"N1", "复制(&C)", &TForm1::N1Click},
+    {"N2", "粘贴(&V)", &TForm1::N2Click},
+    {"N3", "全选(&A)", &TForm1::N3Click},
+    {"N7", "全选+剪贴", &TForm1::N7Click},
+    {"N4", "全选+复制", &TForm1::N4Click},
+    {"N5", "全选+粘贴", &TForm1::N5Click},
+    {"N11", "删除(&D)", &TForm1::N11Click},
+    {"N10", "撤消(&Z)", &TForm1::N10Click},
+    {"N9", "字体(&F)", &TForm1::N9Click},
+    {"N14", "去空行(&E)", &TForm1::N14Click},
+    {"F1", "去空格(&F)", &TForm1::F1Click},
+    {"N15", "去数字(&G)", &TForm1::N15Click},
+    {"H1", "去字母(&H)", &TForm1::H1Click},
+    {"N13", "首字母大写(&B)", &TForm1::N13Click},
+    {"N21", "去行尾空格(&W)", &TForm1::N21Click},
+    {"N22", "行内空格去多留一(&Y)", &TForm1::N22Click},
+    {"N23", "去末行最后一个字符(&O)", &TForm1::N23Click},
+    {"N24", "添加内容前后括号(&P)", &TForm1::N24Click},
+    {"N16", "转换大写(&I)", &TForm1::N16Click},
+    {"J1", "转换小写(&J)", &TForm1::J1Click},
+    {"N17", "插入行号(&K)", &TForm1::N17Click},
+    {"N18", "新增注释(&L)", &TForm1::N18Click},
+    {"N19", "合并行(&M)", &TForm1::N19Click},
+    {"N20", "统计(&N)", &TForm1::N20Click},
+    {"N8", "清空(&Q)", &TForm1::N8Click},
+    {"N12", "另存为......(&S)", &TForm1::N12Click},
+};
+
+// The key after "&", upper case; none when the caption has no "&".
+QChar AccessKey(const QString& caption) {
+    const qsizetype at = caption.indexOf('&');
+    return at >= 0 && at + 1 < caption.size() ? caption[at + 1].toUpper() : QChar();
+}
+
+// "去空格(&F)" -> "去空格": a Chinese caption shows its key in parentheses after the text.
+QString WithoutAccessKey(QString caption) {
+    static const QRegularExpression key(R"(\(&.\)|&)");
+    return caption.remove(key);
+}
+
+// Automatic access keys: top-down, an entry whose key an entry above it already holds loses it;
+// then every entry without a key gets the first digit or letter that no entry holds.
+QStringList WithUniqueAccessKeys(const QStringList& captions) {
+    QStringList result;
+    QString held;
+    for (const QString& caption : captions) {
+        const QChar key = AccessKey(caption);
+        if (!key.isNull() && !held.contains(key)) {
+            held += key;
+            result << caption;
+        } else {
+            result << WithoutAccessKey(caption);
+        }
+    }
+    const QString candidates = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (QString& caption : result) {
+        if (!AccessKey(caption).isNull())
+            continue;
+        for (const QChar key : candidates) {
+            if (!held.contains(key)) {
+                held += key;
+                caption += QString("(&%1)").arg(key);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+void Warn(QWidget* owner, const QString& text) {
+    CurrentPlatform().MessageBox(owner, text, "注意", Platform::Icon::Warning);
+}
+
+// Every run of ASCII spaces shrunk to one space; TAB and full-width spaces are other bytes.
+std::string OneSpacePerRun(std::string_view line) {
+    std::string result;
+    result.reserve(line.size());
+    int spaces = 0;
+    for (const char byte : line) {
+        if (byte == ' ') {
+            if (++spaces == 1)
+                result += byte;
+        } else {
+            result += byte;
+            spaces = 0;
+        }
+    }
+    return result;
+}
+
+// The selected lines, read from the scratch editor and indexed by their space-free form, in
+// their order. Read again whenever the scratch editor changes (a repair run in between).
+class SelectedLines : private EditorListener {
+public:
+    SelectedLines(EditorModel& scratch, LineIndex count) : scratch_(scratch), count_(count) {
+        scratch_.AddListener(this);
+    }
+    ~SelectedLines() override { scratch_.RemoveListener(this); }
+    SelectedLines(const SelectedLines&) = delete;
+    SelectedLines& operator=(const SelectedLines&) = delete;
+
+    // The selected lines that match a document line with this space-free form; empty lines
+    // match nothing.
+    const std::vector<std::string>& Matching(const std::string& spaceFree) {
+        if (stale_)
+            Read();
+        static const std::vector<std::string> none;
+        const auto found = bySpaceFree_.find(spaceFree);
+        return found == bySpaceFree_.end() ? none : found->second;
+    }
+
+private:
+    void Read() {
+        bySpaceFree_.clear();
+        for (LineIndex j = 0; j < count_; ++j) {
+            std::string line = scratch_.LineAt(j);
+            if (!line.empty())
+                bySpaceFree_[text::ReplaceAll(line, " ", "")].push_back(std::move(line));
+        }
+        stale_ = false;
+    }
+    void TextChanged(const TextChange&) override { stale_ = true; }
+    void SelectionChanged(bool) override {}
+    void BufferedPaintChanged(bool) override {}
+
+    EditorModel& scratch_;
+    const LineIndex count_;
+    bool stale_ = true;
+    std::unordered_map<std::string, std::vector<std::string>> bySpaceFree_;
+};
+
+// Every document line that equals a selected line apart from ASCII spaces becomes the rewrite
+// of that selected line, once per matching selected line (the last stands). The selection is
+// cut into lines by the scratch editor; the old selection comes back as the same numbers.
+template <typename Rewrite>
+void RepairMatchingLines(EditorModel& document, EditorModel& scratch, Rewrite rewrite) {
+    const Offset start = document.SelectionStart();
+    const Offset length = document.SelectionLength();
+    scratch.ClearText();
+    const std::string selected = document.SelectedText();
+    if (selected.empty())
+        return;
+    scratch.SetWholeText(selected);
+    const LineIndex m = scratch.LineCount();
+    if (m > 0) {
+        SelectedLines selectedLines(scratch, m);
+        const LineIndex n = document.LineCount();
+        for (LineIndex i = 0; i < n; ++i) {
+            ProcessMessages();
+            const std::string line = document.LineAt(i);
+            if (line.empty())
+                continue;
+            for (const std::string& match : selectedLines.Matching(text::ReplaceAll(line, " ", "")))
+                document.ReplaceLine(i, rewrite(match));
+        }
+    }
+    document.SetSelection(start, length);
+}
+
+}  // namespace
+
+void TForm1::CreatePopupMenu() {
+    QStringList captions;
+    for (const MenuEntry& entry : kMenuEntries)
+        captions << QString::fromUtf8(entry.caption);
+    const QStringList shown = WithUniqueAccessKeys(captions);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QAction* action = PopupMenu1->addAction(shown[i]);
+        action->setObjectName(kMenuEntries[i].name);
+        connect(action, &QAction::triggered, this, [this, handler = kMenuEntries[i].handler] {
+            RunHandler([this, handler] { (this->*handler)(); });
+        });
+    }
+}
+
+// Opens on the press, at the pointer; the press's own position and the modifiers do not matter.
+void TForm1::mFileMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+    if (button != Qt::RightButton)
+        return;
+    PopupMenu1->exec(QCursor::pos());
+}
+
+void TForm1::mFileDblClick() { StrFunc->SelectCaretLine(mFile); }
+
+void TForm1::N6Click() { mFile.CutSelection(); }
+
+void TForm1::N1Click() { mFile.CopySelection(); }
+
+void TForm1::N2Click() { mFile.PasteClipboard(); }
+
+void TForm1::N3Click() {
+    mFileView->setFocus();
+    mFile.SelectWholeText();
+}
+
+void TForm1::N7Click() {
+    N3Click();
+    N6Click();
+}
+
+void TForm1::N4Click() {
+    N3Click();
+    N1Click();
+}
+
+void TForm1::N5Click() {
+    N3Click();
+    N2Click();
+}
+
+void TForm1::N11Click() { mFile.DeleteSelection(); }
+
+void TForm1::N10Click() { mFile.UndoLastChange(); }
+
+// The dialog shows the font last chosen in it, not the editor's.
+void TForm1::N9Click() {
+    if (const auto chosen = CurrentPlatform().ChooseFont(this, FontDialog1)) {
+        FontDialog1 = *chosen;
+        mFileView->SetEditorFont(FontDialog1.font, FontDialog1.color);
+    }
+}
+
+void TForm1::N14Click() { StrFunc->DeleteBlankLines(mFile); }
+
+void TForm1::F1Click() { StrFunc->DeleteSpaces(mFile); }
+
+void TForm1::N15Click() { StrFunc->DeleteDigits(mFile); }
+
+void TForm1::H1Click() { StrFunc->DeleteLetters(mFile); }
+
+void TForm1::N13Click() { StrFunc->CapitalizeLines(mFile); }
+
+void TForm1::N21Click() {
+    RepairMatchingLines(mFile, memo_deal,
+                        [](const std::string& line) { return StrFunc->TrimLineEnd(line); });
+}
+
+void TForm1::N22Click() { RepairMatchingLines(mFile, memo_deal, OneSpacePerRun); }
+
+// The last counted line loses its last character, both bytes of a double-byte one.
+void TForm1::N23Click() {
+    const LineIndex count = mFile.LineCount();
+    if (count == 0)
+        return;
+    const std::string last = mFile.LineAt(count - 1);
+    if (last.empty())
+        return;
+    mFile.ReplaceLine(count - 1, last.substr(0, codepage::CharStart(last, last.size() - 1)));
+}
+
+void TForm1::N24Click() {
+    const LineIndex count = mFile.LineCount();
+    if (count == 0)
+        return;
+    const LineIndex last = count - 1;
+    const std::string first = mFile.LineAt(0);
+    const std::string end = mFile.LineAt(last);
+    if (!first.empty() && text::Find("(", first) == 0)
+        mFile.ReplaceLine(0, "(" + first);
+    // Read again: on a one-line document it now holds the "(".
+    if (!end.empty() && text::Find(")", end) == 0)
+        mFile.ReplaceLine(last, mFile.LineAt(last) + ")");
+}
+
+void TForm1::N16Click() { StrFunc->SelectionToUpper(mFile); }
+
+void TForm1::J1Click() { StrFunc->SelectionToLower(mFile); }
+
+void TForm1::N17Click() { StrFunc->NumberLines(mFile); }
+
+void TForm1::N18Click() { StrFunc->CommentSelection(mFile); }
+
+void TForm1::N19Click() { StrFunc->JoinLines(mFile); }
+
+// The one box with no owner: the window stays usable while the report is shown.
+void TForm1::N20Click() {
+    const std::string content = text::Trim(mFile.WholeText());
+    const QString report = QString("\r\n1.非汉字字符个数：%1\r\n2.汉字字符个数：%2\r\n3.汉字个数：%3")
+                               .arg(StrFunc->CountVisibleAscii(content))
+                               .arg(StrFunc->CountHighBytes(content))
+                               .arg(StrFunc->CountMultiByteChars(content));
+    CurrentPlatform().MessageBox(nullptr, report, "提示", Platform::Icon::Information);
+}
+
+// A blank document clears nothing, not even the other inputs.
+void TForm1::N8Click() {
+    if (text::IsBlank(mFile.WholeText()))
+        return;
+    ComboBox1->clearEditText();
+    ComboBox2->setCurrentIndex(-1);
+    Edit1->clear();
+    fileName->clear();
+    fileDir->clear();
+    mFile.SetWholeText("");
+    fileName->setFocus();
+}
+
+// Only the emptiness tests trim: the texts are searched for and put in exactly as typed.
+void TForm1::Button1Click() {
+    const std::string find = AnsiText(Edit2->text());
+    if (text::IsBlank(find)) {
+        Warn(this, "查找内容不能为空！");
+        Edit2->setFocus();
+        return;
+    }
+    const std::string replacement = AnsiText(Edit3->text());
+    if (text::IsBlank(replacement)) {
+        Warn(this, "替换内容不能为空！");
+        Edit3->setFocus();
+        return;
+    }
+    if (mFile.LineCount() == 0) {
+        Warn(this, "内容不能为空！");
+        mFileView->setFocus();
+        return;
+    }
+    mFile.SetWholeText(text::ReplaceAll(mFile.WholeText(), find, replacement));
+}
