@@ -1,0 +1,305 @@
+#include "TextFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "AppError.h"
+
+namespace textfile {
+
+namespace {
+
+constexpr char kEndOfText = 26;
+constexpr std::size_t kChunkSize = 1 << 20;
+constexpr const char* kCannotCreate = "Cannot create file";
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Closes now; false when closing reports that written data was lost.
+    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+// Removes a file this module created, unless it was kept.
+class CreatedFile {
+public:
+    explicit CreatedFile(const std::filesystem::path& path) : path_(path) {}
+    ~CreatedFile() {
+        if (!kept_)
+            ::unlink(path_.c_str());
+    }
+    CreatedFile(const CreatedFile&) = delete;
+    CreatedFile& operator=(const CreatedFile&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    const std::filesystem::path& path_;
+    bool kept_ = false;
+};
+
+// The first NUL, CR or byte 26 in text[from, end), or end.
+std::size_t FindSpecial(std::string_view text, std::size_t from, std::size_t end) {
+    for (std::size_t i = from; i < end; ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) <= 26 && (c == '\0' || c == '\r' || c == kEndOfText))
+            return i;
+    }
+    return end;
+}
+
+[[noreturn]] void ThrowLoadError(int error, const std::filesystem::path& path) {
+    throw AppError(LoadErrorMessage(error, path));
+}
+
+// A file of a new name in folder, created exclusively, so that no existing file is touched.
+// The descriptor, or -1 with errno set.
+int CreateNewFile(const std::filesystem::path& folder, std::filesystem::path& created) {
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".movarin-%016llx.tmp",
+                      static_cast<unsigned long long>(random()));
+        created = folder / name;
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, error); ++hops) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+// A device or a pipe has no content to lose and cannot be replaced: it is written directly.
+void WriteInPlace(const std::filesystem::path& path, const std::filesystem::path& real,
+                  std::string_view bytes) {
+    FileDescriptor file(::open(real.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0)
+        ThrowFileError(kCannotCreate, path, errno);
+    if (!WriteAll(file.Get(), bytes) || !file.Close())
+        throw AppError("Stream write error");
+}
+
+std::string ErrorDescription(int error) {
+    std::string description = std::strerror(error);
+    while (!description.empty() && (static_cast<unsigned char>(description.back()) <= 0x20 ||
+                                    description.back() == '.'))
+        description.pop_back();
+    return description;
+}
+
+} // namespace
+
+LineSplitter::LineSplitter(LineHandler onLine) : onLine_(std::move(onLine)) {}
+
+void LineSplitter::Feed(std::string_view chunk) {
+    std::size_t i = 0;
+    while (i < chunk.size() && state_ != State::Ended)
+        i = state_ == State::InLine ? FeedLine(chunk, i) : SkipRest(chunk, i);
+    // The view must not outlive its chunk.
+    copied_.append(run_);
+    run_ = {};
+}
+
+void LineSplitter::Finish() {
+    if (state_ == State::InLine && lineBegun_)
+        EndLine();
+}
+
+std::size_t LineSplitter::FeedLine(std::string_view chunk, std::size_t from) {
+    const std::size_t lineFeed = chunk.find('\n', from);
+    const std::size_t end = lineFeed == std::string_view::npos ? chunk.size() : lineFeed;
+    for (std::size_t i = from;;) {
+        const std::size_t special = FindSpecial(chunk, i, end);
+        if (!cut_)
+            Keep(chunk.substr(i, special - i));
+        if (special == end)
+            break;
+        if (chunk[special] == kEndOfText) {
+            if (!lineBegun_ && special == from) {
+                state_ = State::Ended;
+                return chunk.size();
+            }
+            EndLine();
+            state_ = State::SkippingRest;
+            return special + 1;
+        }
+        cut_ = cut_ || chunk[special] == '\0';  // a CR is simply dropped
+        i = special + 1;
+    }
+    lineBegun_ = lineBegun_ || end > from;
+    if (lineFeed == std::string_view::npos)
+        return chunk.size();
+    EndLine();
+    return lineFeed + 1;
+}
+
+std::size_t LineSplitter::SkipRest(std::string_view chunk, std::size_t from) {
+    const std::size_t stop = chunk.find_first_of("\n\x1A", from);
+    if (stop == std::string_view::npos)
+        return chunk.size();
+    state_ = chunk[stop] == '\n' ? State::InLine : State::Ended;
+    return stop + 1;
+}
+
+// Holds a single run as a view; a second run, or the end of the chunk, makes it a copy.
+void LineSplitter::Keep(std::string_view bytes) {
+    if (bytes.empty())
+        return;
+    if (copied_.empty() && run_.empty()) {
+        run_ = bytes;
+        return;
+    }
+    copied_.append(run_).append(bytes);
+    run_ = {};
+}
+
+void LineSplitter::EndLine() {
+    onLine_(copied_.empty() ? run_ : std::string_view(copied_));
+    copied_.clear();
+    run_ = {};
+    lineBegun_ = false;
+    cut_ = false;
+}
+
+void ReadLines(const std::filesystem::path& path, const LineHandler& onLine) {
+    // Non-blocking, so that a pipe given as the file cannot hang the program before it is refused.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0)
+        ThrowLoadError(errno, path);
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0)
+        ThrowLoadError(errno, path);
+    if (!S_ISREG(status.st_mode))
+        ThrowLoadError(S_ISDIR(status.st_mode) ? EISDIR : EACCES, path);
+    const std::unique_ptr<char[]> buffer(new char[kChunkSize]);
+    LineSplitter lines(onLine);
+    while (!lines.Ended()) {
+        const ssize_t got = ::read(file.Get(), buffer.get(), kChunkSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ThrowLoadError(errno, path);
+        if (got == 0)
+            break;
+        lines.Feed({buffer.get(), static_cast<std::size_t>(got)});
+    }
+    lines.Finish();
+}
+
+std::string LoadErrorMessage(int error, const std::filesystem::path& path) {
+    switch (error) {
+    case ENOENT: {
+        std::error_code ignored;
+        const std::filesystem::path folder = path.parent_path();
+        return std::filesystem::is_directory(folder.empty() ? "." : folder, ignored)
+                   ? "File not found"
+                   : "Invalid filename";
+    }
+    case ENOTDIR:
+        return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return "File access denied";
+    default:
+        return "I/O error " + std::to_string(error);
+    }
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path real = FollowLinks(path);
+    struct stat old {};
+    const bool exists = ::stat(real.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        ThrowFileError(kCannotCreate, path, errno);
+    if (exists && S_ISDIR(old.st_mode))
+        ThrowFileError(kCannotCreate, path, EISDIR);
+    if (exists && ::access(real.c_str(), W_OK) != 0)
+        ThrowFileError(kCannotCreate, path, errno);
+    if (exists && !S_ISREG(old.st_mode))
+        return WriteInPlace(path, real, bytes);
+
+    std::filesystem::path temporary;
+    FileDescriptor file(CreateNewFile(real.parent_path(), temporary));
+    if (file.Get() < 0)
+        ThrowFileError(kCannotCreate, path, errno);
+    CreatedFile created(temporary);
+    if (exists) {
+        ::fchmod(file.Get(), old.st_mode & 07777);
+        // Only root may give the file back to another owner; for anyone else this is a no-op.
+        [[maybe_unused]] const int ignored = ::fchown(file.Get(), old.st_uid, old.st_gid);
+    }
+    if (!WriteAll(file.Get(), bytes) || !file.Close())
+        throw AppError("Stream write error");
+    if (::rename(temporary.c_str(), real.c_str()) != 0)
+        ThrowFileError(kCannotCreate, path, errno);
+    created.Keep();
+}
+
+ScratchFile::ScratchFile(std::string_view bytes) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        folder = "/tmp";
+    FileDescriptor file(CreateNewFile(folder, path_));
+    if (file.Get() < 0)
+        ThrowFileError(kCannotCreate, path_, errno);
+    CreatedFile created(path_);
+    if (!WriteAll(file.Get(), bytes) || !file.Close())
+        throw AppError("Stream write error");
+    created.Keep();
+}
+
+ScratchFile::~ScratchFile() { ::unlink(path_.c_str()); }
+
+void ThrowFileError(const char* what, const std::filesystem::path& path, int error) {
+    std::error_code ignored;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(path, ignored).lexically_normal();
+    throw AppError(std::string(what) + " \"" + (absolute.empty() ? path : absolute).string() +
+                   "\". " + ErrorDescription(error));
+}
+
+} // namespace textfile
