@@ -34,7 +34,32 @@ signals:
     // A double click, raised after the view has selected the word under the pointer.
     void DoubleClicked();
 
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+public:
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 private:
+    friend class EditorAccessible;
+    // Where the character at `offset` stands, in viewport coordinates (its width may be 0).
+    QRect CharacterRect(Offset offset) const;
+    // The character boundary nearest to a viewport point.
+    Offset OffsetAtPoint(QPoint viewportPos) const;
+    void ScrollToOffset(Offset offset);
+
     struct Impl;
     Impl* d;
 };

@@ -1,0 +1,558 @@
+// The editor view: keys, mouse, input method and accessibility, all checked against the
+// model's bytes and selection.
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "CodePage.h"
+#include "EditorAccessible.h"
+#include "EditorView.h"
+
+namespace {
+
+std::string Gbk(const char* utf8) { return codepage::FromUtf8(utf8); }
+
+// One step of a scripted session.
+struct Action {
+    enum Kind { Key, Type, Click, DoubleClick } kind = Key;
+    int key = 0;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    QString text;
+    Offset at = 0;
+};
+
+Action K(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {Action::Key, key, mods, {}, 0}; }
+Action T(const char* utf8) { return {Action::Type, 0, Qt::NoModifier, QString::fromUtf8(utf8), 0}; }
+Action C(Offset at, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {Action::Click, 0, mods, {}, at}; }
+Action D(Offset at) { return {Action::DoubleClick, 0, Qt::NoModifier, {}, at}; }
+
+constexpr auto Shift = Qt::ShiftModifier;
+constexpr auto Ctrl = Qt::ControlModifier;
+
+class EditorViewTest : public ::testing::Test {
+protected:
+    MemoryClipboard clipboard;
+    EditorModel model{&clipboard};
+    EditorView view{model};
+
+    void SetUp() override {
+        view.resize(400, 300);
+        view.show();
+        view.setFocus();
+        QApplication::processEvents();
+    }
+
+    QAccessibleTextInterface* Accessible() {
+        return QAccessible::queryAccessibleInterface(&view)->textInterface();
+    }
+
+    // The box of the character at `offset`, in viewport coordinates.
+    QRect RectOf(Offset offset) {
+        const QRect global = Accessible()->characterRect(EditorAccessible::CharIndexOf(model, offset));
+        return QRect(view.viewport()->mapFromGlobal(global.topLeft()), global.size());
+    }
+
+    // A point inside the character at `offset` (or just right of a line's end).
+    QPoint PointOf(Offset offset) {
+        const QRect r = RectOf(offset);
+        return r.topLeft() + QPoint(1, r.height() / 2);
+    }
+
+    void Run(const Action& a) {
+        switch (a.kind) {
+        case Action::Key:
+            QTest::keyClick(&view, Qt::Key(a.key), a.mods);
+            break;
+        case Action::Type:
+            for (QChar c : a.text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(&view, &press);
+            }
+            break;
+        case Action::Click:
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, a.mods, PointOf(a.at));
+            break;
+        case Action::DoubleClick:
+            QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(a.at));
+            break;
+        }
+    }
+
+    void ExpectState(const std::string& text, Offset anchor, Offset caret) {
+        EXPECT_EQ(model.WholeText(), text);
+        EXPECT_EQ(model.Anchor(), anchor);
+        EXPECT_EQ(model.Caret(), caret);
+        model.Check();
+    }
+};
+
+struct Case {
+    const char* name;
+    std::string text;
+    Offset anchor, caret;
+    std::vector<Action> actions;
+    std::string expected;
+    Offset expectedAnchor, expectedCaret;
+};
+
+TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
+    const std::string zh = Gbk("a中b");  // a, two bytes, b
+    const std::vector<Case> cases = {
+        {"typing inserts at the caret", "ab", 1, 1, {T("xy")}, "axyb", 3, 3},
+        {"typing replaces the selection", "abcd", 1, 3, {T("Z")}, "aZd", 2, 2},
+        {"Chinese typed as code-page bytes", "ab", 1, 1, {T("中文")}, "a" + Gbk("中文") + "b", 5, 5},
+        {"Enter breaks the line with CR LF", "ab", 1, 1, {K(Qt::Key_Return)}, "a\r\nb", 3, 3},
+        {"Tab types a tab", "ab", 1, 1, {K(Qt::Key_Tab)}, "a\tb", 2, 2},
+        {"Backspace takes CR LF as one", "a\r\nb", 3, 3, {K(Qt::Key_Backspace)}, "ab", 1, 1},
+        {"Delete takes CR LF as one", "a\r\nb", 1, 1, {K(Qt::Key_Delete)}, "ab", 1, 1},
+        {"Backspace deletes a double-byte character whole", zh, 3, 3, {K(Qt::Key_Backspace)}, "ab", 1, 1},
+        {"Delete deletes a double-byte character whole", zh, 1, 1, {K(Qt::Key_Delete)}, "ab", 1, 1},
+        {"Backspace deletes the selection", "abcd", 3, 1, {K(Qt::Key_Backspace)}, "ad", 1, 1},
+        {"arrows step over whole characters", zh, 0, 0, {K(Qt::Key_Right), K(Qt::Key_Right)}, zh, 3, 3},
+        {"left steps back over a character", zh, 3, 3, {K(Qt::Key_Left)}, zh, 1, 1},
+        {"left steps back over CR LF", "a\r\nb", 3, 3, {K(Qt::Key_Left)}, "a\r\nb", 1, 1},
+        {"shift+right extends", zh, 1, 1, {K(Qt::Key_Right, Shift), K(Qt::Key_Right, Shift)}, zh, 1, 4},
+        {"left collapses a selection to its start", "abcd", 3, 1, {K(Qt::Key_Left)}, "abcd", 1, 1},
+        {"right collapses a selection to its end", "abcd", 3, 1, {K(Qt::Key_Right)}, "abcd", 3, 3},
+        {"home and end", "ab\r\ncde", 4, 4, {K(Qt::Key_End)}, "ab\r\ncde", 7, 7},
+        {"shift+home selects to the line start", "ab\r\ncde", 6, 6, {K(Qt::Key_Home, Shift)}, "ab\r\ncde", 6, 4},
+        {"ctrl+home and ctrl+end", "ab\r\ncd", 1, 1, {K(Qt::Key_End, Ctrl | Shift)}, "ab\r\ncd", 1, 6},
+        {"down keeps the column", "abc\r\nabcdef", 2, 2, {K(Qt::Key_Down)}, "abc\r\nabcdef", 7, 7},
+        {"down through a short line keeps the goal", "abcdef\r\nab\r\nabcdef", 5, 5,
+         {K(Qt::Key_Down), K(Qt::Key_Down)}, "abcdef\r\nab\r\nabcdef", 17, 17},
+        {"up on the first line stays", "abc", 2, 2, {K(Qt::Key_Up)}, "abc", 2, 2},
+        {"ctrl+right by words", "foo bar,baz", 0, 0,
+         {K(Qt::Key_Right, Ctrl), K(Qt::Key_Right, Ctrl), K(Qt::Key_Right, Ctrl)}, "foo bar,baz", 8, 8},
+        {"ctrl+left by words", "foo bar,baz", 11, 11, {K(Qt::Key_Left, Ctrl), K(Qt::Key_Left, Ctrl)},
+         "foo bar,baz", 7, 7},
+        {"ctrl+right over Chinese", Gbk("中文 abc"), 0, 0, {K(Qt::Key_Right, Ctrl)}, Gbk("中文 abc"), 5, 5},
+        {"ctrl+right at a line end goes to the next line", "ab\r\ncd", 2, 2, {K(Qt::Key_Right, Ctrl)},
+         "ab\r\ncd", 4, 4},
+        {"select all, copy, paste at the end", "ab", 0, 0,
+         {K(Qt::Key_A, Ctrl), K(Qt::Key_C, Ctrl), K(Qt::Key_End, Ctrl), K(Qt::Key_V, Ctrl)}, "abab", 4, 4},
+        {"cut then paste twice", "ab", 0, 0,
+         {K(Qt::Key_A, Ctrl), K(Qt::Key_X, Ctrl), K(Qt::Key_V, Ctrl), K(Qt::Key_V, Ctrl)}, "abab", 4, 4},
+        {"one run of typing is one undo step", "ab", 2, 2, {T("cd"), K(Qt::Key_Z, Ctrl)}, "ab", 2, 2},
+        {"a second undo brings the typing back", "ab", 2, 2,
+         {T("cd"), K(Qt::Key_Z, Ctrl), K(Qt::Key_Z, Ctrl)}, "abcd", 4, 4},
+        {"undo of a delete", "abc", 1, 1, {K(Qt::Key_Delete), K(Qt::Key_Z, Ctrl)}, "abc", 2, 2},
+        {"lone CR is one character and survives edits around it", "a\rb", 0, 0,
+         {K(Qt::Key_Right), K(Qt::Key_Right), T("x"), K(Qt::Key_Home), K(Qt::Key_Delete), K(Qt::Key_End),
+          K(Qt::Key_Backspace)},
+         "\rx", 2, 2},
+        {"lone LF is an ordinary byte", "a\nb", 3, 3, {K(Qt::Key_Left), K(Qt::Key_Left), T("y")}, "ay\nb", 2, 2},
+        {"undecodable bytes survive and step one by one", "a\xFF\xFF" "b", 0, 0,
+         {K(Qt::Key_Right), K(Qt::Key_Right), T("z"), K(Qt::Key_End), K(Qt::Key_Backspace)},
+         "a\xFFz\xFF", 4, 4},
+        {"a lone lead byte is a character of its own", "\x81!", 2, 2, {K(Qt::Key_Left), K(Qt::Key_Left)},
+         "\x81!", 0, 0},
+        {"click moves the caret", "abc\r\ndef", 0, 0, {C(6)}, "abc\r\ndef", 6, 6},
+        {"click on a Chinese character", Gbk("中文字"), 0, 0, {C(2)}, Gbk("中文字"), 2, 2},
+        {"shift+click extends", "abcdef", 1, 1, {C(4, Shift)}, "abcdef", 1, 4},
+        {"double click selects the word", "foo bar baz", 0, 0, {D(5)}, "foo bar baz", 4, 7},
+        {"double click selects a Chinese word", Gbk("ab 中文 cd"), 0, 0, {D(5)}, Gbk("ab 中文 cd"), 3, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.SetWholeText(c.text);
+        model.SetAnchorAndCaret(c.anchor, c.caret);
+        for (const Action& a : c.actions)
+            Run(a);
+        ExpectState(c.expected, c.expectedAnchor, c.expectedCaret);
+    }
+}
+
+TEST_F(EditorViewTest, ReadOnlyRefusesEditsButMovesAndCopies) {
+    model.SetWholeText("abc");
+    model.SetAnchorAndCaret(1, 1);
+    model.SetReadOnly(true);
+    for (const Action& a : {T("x"), K(Qt::Key_Backspace), K(Qt::Key_Delete), K(Qt::Key_Return)})
+        Run(a);
+    Run(K(Qt::Key_Right, Shift));
+    Run(K(Qt::Key_C, Ctrl));
+    Run(K(Qt::Key_X, Ctrl));
+    Run(K(Qt::Key_V, Ctrl));
+    ExpectState("abc", 1, 2);
+    EXPECT_EQ(clipboard.Text(), "b");
+    EXPECT_FALSE(view.inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+TEST_F(EditorViewTest, InputMethodShowsPreeditAndCommitsThroughTyping) {
+    model.SetWholeText("ab");
+    model.SetAnchorAndCaret(1, 1);
+    const QRect before = view.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+
+    QInputMethodEvent preedit(QStringLiteral("zhong"), {{QInputMethodEvent::Cursor, 5, 1, {}}});
+    QApplication::sendEvent(&view, &preedit);
+    EXPECT_EQ(model.WholeText(), "ab");  // shown, not inserted
+    const QRect during = view.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GT(during.x(), before.x());
+    EXPECT_EQ(during.y(), before.y());
+    view.grab();  // paints the preedit
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中文"));
+    QApplication::sendEvent(&view, &commit);
+    ExpectState("a" + Gbk("中文") + "b", 5, 5);
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("a中文b"));
+
+    // The commit is typing: one undo takes it back.
+    Run(K(Qt::Key_Z, Ctrl));
+    EXPECT_EQ(model.WholeText(), "ab");
+}
+
+TEST_F(EditorViewTest, MousePressIsOfferedFirstAndRightPressLeavesTheCaret) {
+    model.SetWholeText("abc def");
+    model.SetAnchorAndCaret(1, 1);
+    std::vector<std::pair<Qt::MouseButton, Offset>> presses;
+    QObject::connect(&view, &EditorView::MousePressed,
+                     [&](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { presses.push_back({b, model.Caret()}); });
+    Offset selectedWhenDoubleClicked = -1;
+    QObject::connect(&view, &EditorView::DoubleClicked,
+                     [&] { selectedWhenDoubleClicked = model.SelectionLength(); });
+
+    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, PointOf(5));
+    EXPECT_EQ(model.Caret(), 1);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(5));
+    EXPECT_EQ(model.Caret(), 5);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0], std::make_pair(Qt::RightButton, Offset(1)));
+    EXPECT_EQ(presses[1], std::make_pair(Qt::LeftButton, Offset(1)));  // before the view moved it
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(5));
+    EXPECT_EQ(selectedWhenDoubleClicked, 3);
+    EXPECT_EQ(view.contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(view.viewport()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(EditorViewTest, DragBelowTheViewScrollsAndExtendsTheSelection) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    model.SetWholeText(text);
+    const QPoint start = PointOf(0);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    const QPoint below(start.x(), view.viewport()->height() + 30);
+    QMouseEvent move(QEvent::MouseMove, below, view.viewport()->mapToGlobal(below), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::qWait(300);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(model.Anchor(), 0);
+    EXPECT_GT(model.LineFromOffset(model.Caret()), view.verticalScrollBar()->value());
+    const int scrolled = view.verticalScrollBar()->value();
+    QTest::qWait(150);  // released: no more scrolling
+    EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(EditorViewTest, CaretIsKeptVisibleAndPagesMoveByTheView) {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += std::string(i == 150 ? 500 : 3, 'x') + "\r\n";
+    model.SetWholeText(text);
+    QScrollBar* vbar = view.verticalScrollBar();
+    QScrollBar* hbar = view.horizontalScrollBar();
+    EXPECT_EQ(vbar->maximum(), model.PieceCount() - vbar->pageStep());
+    EXPECT_GT(hbar->maximum(), 0);  // the longest line sets the range
+
+    model.SetSelection(model.LineStartOffset(150) + 500, 0);
+    EXPECT_LE(vbar->value(), 150);
+    EXPECT_GT(vbar->value() + vbar->pageStep(), 150);
+    EXPECT_GT(hbar->value(), 0);
+    Run(K(Qt::Key_Home));
+    EXPECT_EQ(hbar->value(), 0);
+
+    Run(K(Qt::Key_Home, Ctrl));
+    Run(K(Qt::Key_PageDown));
+    const LineIndex page = vbar->pageStep() - 1;
+    EXPECT_EQ(model.LineFromOffset(model.Caret()), page);
+    EXPECT_EQ(vbar->value(), page);
+    Run(K(Qt::Key_PageUp, Shift));
+    EXPECT_EQ(model.Caret(), 0);
+    EXPECT_EQ(model.Anchor(), model.LineStartOffset(page));
+}
+
+TEST_F(EditorViewTest, WheelScrollsBothWays) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += std::string(300, 'w') + "\r\n";
+    model.SetWholeText(text);
+    const QPoint at(10, 10);
+    auto wheel = [&](QPoint delta) {
+        QWheelEvent e(at, view.viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &e);
+    };
+    wheel({0, -120});
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);
+    wheel({-120, 0});
+    EXPECT_GT(view.horizontalScrollBar()->value(), 0);
+}
+
+TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
+    model.SetBufferedPaint(true);
+    for (int i = 0; i < 100; ++i)
+        model.AppendLine("line");
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    EditorView::FlushAllViews();
+    EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);  // the caret at the end was brought into view
+
+    model.SetBufferedPaint(false);
+    model.SetWholeText("x");
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    model.SetBufferedPaint(true);
+    for (int i = 0; i < 100; ++i)
+        model.AppendLine("line");
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    model.SetBufferedPaint(false);
+    EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(EditorViewTest, PaintsTheSelectionWhereTheCharactersAre) {
+    view.SetEditorFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 14), Qt::black);
+    model.SetWholeText(Gbk("中") + "\r..\x01\xFF\t.\r\n.");
+    const Offset dot = 8;  // the dot after the tab
+    model.SetAnchorAndCaret(dot, dot + 1);
+    const QRect selected = RectOf(dot);
+    const QImage image = view.viewport()->grab().toImage();
+    const QColor painted = image.pixelColor(selected.center().x(), selected.top() + 1);
+    EXPECT_TRUE(painted == view.palette().color(QPalette::Active, QPalette::Highlight) ||
+                painted == view.palette().color(QPalette::Inactive, QPalette::Highlight));
+    const QRect plain = RectOf(3);
+    EXPECT_EQ(image.pixelColor(plain.center().x(), plain.top() + 1), QColor(Qt::white));
+    // The lone CR, the control byte and the undecodable byte each take room of their own.
+    EXPECT_GT(RectOf(2).width(), 4);
+    EXPECT_GT(RectOf(5).width(), 4);
+    EXPECT_GE(RectOf(6).left(), RectOf(5).right());
+}
+
+TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {
+    model.SetWholeText(Gbk("ab中\r\n文"));
+    model.SetAnchorAndCaret(4, 1);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_TRUE(iface->state().multiLine);
+    EXPECT_TRUE(iface->state().editable);
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 6);
+    EXPECT_EQ(text->text(0, 6), QStringLiteral("ab中\r\n文"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("ab中\r\n文"));
+    EXPECT_EQ(text->cursorPosition(), 1);
+    ASSERT_EQ(text->selectionCount(), 1);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
+
+    text->setSelection(0, 5, 6);
+    EXPECT_EQ(model.SelectedText(), Gbk("文"));
+    text->setCursorPosition(3);
+    EXPECT_EQ(model.Caret(), 4);
+    EXPECT_EQ(text->offsetAtPoint(view.viewport()->mapToGlobal(PointOf(2))), 2);
+
+    QAccessibleEditableTextInterface* edit = iface->editableTextInterface();
+    ASSERT_NE(edit, nullptr);
+    edit->replaceText(2, 3, QStringLiteral("字"));
+    EXPECT_EQ(model.WholeText(), Gbk("ab字\r\n文"));
+    edit->insertText(6, QStringLiteral("!"));
+    edit->deleteText(0, 1);
+    EXPECT_EQ(model.WholeText(), Gbk("b字\r\n文!"));
+
+    model.SetReadOnly(true);
+    EXPECT_TRUE(iface->state().readOnly);
+    edit->deleteText(0, 1);
+    EXPECT_EQ(model.WholeText(), Gbk("b字\r\n文!"));
+}
+
+// What the user's edits must do, written plainly over one std::string.
+struct Reference {
+    std::string text;
+    Offset anchor = 0, caret = 0;
+    Offset undoPos = 0;
+    std::string undoRemoved, undoInserted;
+    bool hasUndo = false, typingRun = false;
+    std::string clipboard;
+
+    Offset SelStart() const { return std::min(anchor, caret); }
+    Offset SelEnd() const { return std::max(anchor, caret); }
+
+    std::vector<Offset> Boundaries() const {
+        std::vector<Offset> starts;
+        for (std::size_t i = 0; i < text.size();) {
+            starts.push_back(Offset(i));
+            i += text.compare(i, 2, "\r\n") == 0 ? 2 : codepage::CharLength(text, i);
+        }
+        starts.push_back(Offset(text.size()));
+        return starts;
+    }
+    Offset Prev(Offset p) const {
+        const auto b = Boundaries();
+        auto it = std::lower_bound(b.begin(), b.end(), p);
+        return it == b.begin() ? 0 : *std::prev(it);
+    }
+    Offset Next(Offset p) const {
+        const auto b = Boundaries();
+        auto it = std::upper_bound(b.begin(), b.end(), p);
+        return it == b.end() ? p : *it;
+    }
+    void Select(Offset a, Offset c) {
+        anchor = a;
+        caret = c;
+        typingRun = false;
+    }
+    void Replace(Offset a, Offset b, const std::string& s, bool record) {
+        if (record) {
+            undoPos = a;
+            undoRemoved = text.substr(a, b - a);
+            undoInserted = s;
+            hasUndo = true;
+        }
+        text.replace(a, b - a, s);
+        Select(a + Offset(s.size()), a + Offset(s.size()));
+    }
+    void Type(const std::string& s) {
+        const bool extend = typingRun && hasUndo && anchor == caret &&
+                            undoPos + Offset(undoInserted.size()) == caret;
+        if (extend) {
+            undoInserted += s;
+            Replace(caret, caret, s, false);
+        } else {
+            Replace(SelStart(), SelEnd(), s, true);
+        }
+        typingRun = true;
+    }
+    void DeleteSelection() {
+        if (anchor != caret)
+            Replace(SelStart(), SelEnd(), "", true);
+    }
+    void DeleteRange(Offset a, Offset b) {
+        if (a == b)
+            return;
+        Select(a, b);
+        DeleteSelection();
+    }
+    void Undo() {
+        if (!hasUndo)
+            return;
+        if (undoRemoved == undoInserted) {
+            typingRun = false;
+            return;
+        }
+        const Offset end = undoPos + Offset(undoInserted.size());
+        std::swap(undoRemoved, undoInserted);
+        text.replace(undoPos, end - undoPos, undoInserted);
+        Select(undoPos + Offset(undoInserted.size()), undoPos + Offset(undoInserted.size()));
+    }
+};
+
+TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
+    std::mt19937 random(20211207);
+    const std::string start = Gbk("ab中\r文") + "\xFF\r\nxy\n";
+    model.SetWholeText(start);
+    Reference ref;
+    ref.text = start;
+    const char* typed[] = {"a", " ", "中", "文", "z"};
+    for (int step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const bool shift = random() % 3 == 0;
+        switch (random() % 14) {
+        case 0:
+        case 1:
+        case 2: {
+            const char* s = typed[random() % std::size(typed)];
+            Run(T(s));
+            ref.Type(Gbk(s));
+            break;
+        }
+        case 3:
+            Run(K(Qt::Key_Return));
+            ref.Type("\r\n");
+            break;
+        case 4:
+            Run(K(Qt::Key_Backspace));
+            if (ref.anchor != ref.caret)
+                ref.DeleteSelection();
+            else
+                ref.DeleteRange(ref.Prev(ref.caret), ref.caret);
+            break;
+        case 5:
+            Run(K(Qt::Key_Delete));
+            if (ref.anchor != ref.caret)
+                ref.DeleteSelection();
+            else
+                ref.DeleteRange(ref.caret, ref.Next(ref.caret));
+            break;
+        case 6:
+            Run(K(Qt::Key_Left, shift ? Shift : Qt::NoModifier));
+            if (shift)
+                ref.Select(ref.anchor, ref.Prev(ref.caret));
+            else
+                ref.Select(ref.anchor != ref.caret ? ref.SelStart() : ref.Prev(ref.caret),
+                           ref.anchor != ref.caret ? ref.SelStart() : ref.Prev(ref.caret));
+            break;
+        case 7:
+            Run(K(Qt::Key_Right, shift ? Shift : Qt::NoModifier));
+            if (shift)
+                ref.Select(ref.anchor, ref.Next(ref.caret));
+            else
+                ref.Select(ref.anchor != ref.caret ? ref.SelEnd() : ref.Next(ref.caret),
+                           ref.anchor != ref.caret ? ref.SelEnd() : ref.Next(ref.caret));
+            break;
+        case 8:
+            Run(K(Qt::Key_A, Ctrl));
+            ref.Select(0, Offset(ref.text.size()));
+            break;
+        case 9:
+            Run(K(Qt::Key_C, Ctrl));
+            ref.clipboard = ref.text.substr(ref.SelStart(), ref.SelEnd() - ref.SelStart());
+            break;
+        case 10:
+            Run(K(Qt::Key_X, Ctrl));
+            if (ref.anchor != ref.caret) {
+                ref.clipboard = ref.text.substr(ref.SelStart(), ref.SelEnd() - ref.SelStart());
+                ref.DeleteSelection();
+            }
+            break;
+        case 11:
+            Run(K(Qt::Key_V, Ctrl));
+            if (!ref.clipboard.empty())
+                ref.Replace(ref.SelStart(), ref.SelEnd(), ref.clipboard, true);
+            break;
+        case 12:
+            Run(K(Qt::Key_Z, Ctrl));
+            ref.Undo();
+            break;
+        case 13: {
+            const auto bounds = ref.Boundaries();
+            const Offset at = bounds[random() % bounds.size()];
+            const QPoint p = PointOf(at);
+            if (!view.viewport()->rect().contains(p))
+                break;
+            Run(C(at, shift ? Shift : Qt::NoModifier));
+            ref.Select(shift ? ref.anchor : at, at);
+            break;
+        }
+        }
+        ASSERT_EQ(model.WholeText(), ref.text);
+        ASSERT_EQ(model.Anchor(), ref.anchor);
+        ASSERT_EQ(model.Caret(), ref.caret);
+        ASSERT_EQ(clipboard.Text(), ref.clipboard);
+        model.Check();
+    }
+}
+
+} // namespace
