@@ -19,7 +19,7 @@ constexpr std::size_t kTrailSpan = 0xFE - kFirstTrail + 1;
 // Both directions of CP936 as tables, built once from the C library's converter so that no
 // conversion on the hot path ever calls it.
 class Tables {
-public:
+  public:
     Tables() : single_{}, pairs_(kLeadCount * kTrailSpan, kReplacement), encode_(0x10000, 0) {
         Converter converter;
         for (unsigned b = 0; b < 0x80; ++b)
@@ -49,9 +49,9 @@ public:
     // 0 when the code page cannot show it (U+0000 itself is handled as ASCII by callers).
     std::uint16_t Encoding(char16_t unit) const { return encode_[unit]; }
 
-private:
+  private:
     class Converter {
-    public:
+      public:
         Converter() : cd_(iconv_open("UTF-16LE", "CP936")) {
             if (cd_ == reinterpret_cast<iconv_t>(-1))
                 throw std::runtime_error("The CP936 code page is not available");
@@ -74,7 +74,7 @@ private:
             return static_cast<char16_t>(out[0] | (out[1] << 8));
         }
 
-    private:
+      private:
         iconv_t cd_;
     };
 
@@ -225,6 +225,10 @@ std::string FromUtf16(std::u16string_view text) {
     }
     result.resize(static_cast<std::size_t>(out - result.data()));
     return result;
+}
+
+std::size_t EncodedLength(char16_t unit) {
+    return unit >= 0x80 && TheTables().Encoding(unit) >= 0x100 ? 2 : 1;
 }
 
 std::size_t Utf16Length(std::string_view bytes) {

@@ -36,6 +36,8 @@ DecodedChar DecodeChar(std::string_view text, std::size_t pos, std::size_t lengt
 std::u16string ToUtf16(std::string_view bytes);
 // Back to the code page: a code unit the code page cannot show becomes "?" (one byte).
 std::string FromUtf16(std::u16string_view text);
+// FromUtf16 of the single unit: its length in bytes, 1 or 2.
+std::size_t EncodedLength(char16_t unit);
 // ToUtf16(bytes).size() without building the string.
 std::size_t Utf16Length(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "TextRules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -9,7 +10,9 @@
 namespace text {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsBlankByte(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 // Applies change to every single-byte character; double-byte characters are copied untouched.
 template <typename Change> std::string MapSingleBytes(std::string_view s, Change change) {
@@ -80,16 +83,20 @@ bool ReadDecimal(std::string_view digits, std::uint64_t limit, std::uint64_t& va
 
 std::string Trim(std::string_view s) {
     std::size_t begin = 0;
-    while (begin < s.size() && IsBlank(s[begin]))
+    while (begin < s.size() && IsBlankByte(s[begin]))
         ++begin;
     return TrimEnd(s.substr(begin));
 }
 
 std::string TrimEnd(std::string_view s) {
     std::size_t end = s.size();
-    while (end > 0 && IsBlank(s[end - 1]))
+    while (end > 0 && IsBlankByte(s[end - 1]))
         --end;
     return std::string(s.substr(0, end));
+}
+
+bool IsBlank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), IsBlankByte);
 }
 
 std::string UpperCase(std::string_view s) {
@@ -100,8 +107,7 @@ std::string LowerCase(std::string_view s) {
     return MapSingleBytes(s, [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 0x20 : b; });
 }
 
-std::string ReplaceAll(std::string_view s, std::string_view pattern,
-                       std::string_view replacement) {
+std::string ReplaceAll(std::string_view s, std::string_view pattern, std::string_view replacement) {
     if (pattern.empty())
         return std::string(s);
     std::string result;

@@ -11,6 +11,8 @@ namespace text {
 std::string Trim(std::string_view s);
 // The same bytes removed at the end only.
 std::string TrimEnd(std::string_view s);
+// Whether trimming leaves nothing, without building the trimmed text.
+bool IsBlank(std::string_view s);
 
 // ASCII letters only; no byte of a double-byte character ever changes.
 std::string UpperCase(std::string_view s);

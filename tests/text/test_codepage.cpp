@@ -21,8 +21,8 @@ TEST(CodePage, EveryDefinedDoubleByteCharacterRoundTrips) {
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
             if (trail == 0x7F)
                 continue;
-            const std::string pair = Bytes({static_cast<unsigned char>(lead),
-                                            static_cast<unsigned char>(trail)});
+            const std::string pair =
+                Bytes({static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)});
             const std::u16string units = ToUtf16(pair);
             ASSERT_EQ(units.size(), 1u);
             const DecodedChar decoded = DecodeChar(pair, 0, 2);
@@ -72,11 +72,14 @@ TEST(CodePage, BytesOutsideACharacterDecodeToOneReplacementEach) {
 }
 
 TEST(CodePage, UnitsTheCodePageCannotShowBecomeOneQuestionMark) {
-    EXPECT_EQ(FromUtf16(u"a\u30FBb"), "a?b");   // katakana middle dot: not in GBK
-    EXPECT_EQ(FromUtf16(u"\uFFFD"), "?");       // the replacement itself
-    EXPECT_EQ(FromUtf16(u"\U0001F600"), "??");  // one "?" per surrogate
+    EXPECT_EQ(FromUtf16(u"a\u30FBb"), "a?b");             // katakana middle dot: not in GBK
+    EXPECT_EQ(FromUtf16(u"\uFFFD"), "?");                 // the replacement itself
+    EXPECT_EQ(FromUtf16(u"\U0001F600"), "??");            // one "?" per surrogate
     EXPECT_EQ(FromUtf16(u"\u00E9"), Bytes({0xA8, 0xA6})); // GBK does have é
     EXPECT_EQ(FromUtf16(std::u16string(1, u'\0')), std::string(1, '\0'));
+    for (const char16_t unit : {u'a', u'\u20AC', u'\u30FB', u'\uFFFD', u'\xFF'})
+        EXPECT_EQ(EncodedLength(unit), 1u) << static_cast<int>(unit);
+    EXPECT_EQ(EncodedLength(u'\u4E2D'), 2u);
 }
 
 TEST(CodePage, Utf16LengthCountsCharactersOfAnyBytes) {

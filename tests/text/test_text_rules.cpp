@@ -17,22 +17,34 @@ const std::string kFullWidthSpace = "\xA1\xA1";
 
 } // namespace
 
-TEST(TextRules, TrimRemovesControlBytesAndBlanksOnly) {
+TEST(TextRules, TrimmingRemovesControlBytesAndBlanksOnly) {
     struct Case {
         std::string in, both, end;
     };
     const Case cases[] = {
         {" \tabc\r\n", "abc", " \tabc"},
-        {std::string("\0\x1F" "a b\x20", 6), "a b", std::string("\0\x1F" "a b", 5)},
+        {std::string("\0\x1F"
+                     "a b\x20",
+                     6),
+         "a b",
+         std::string("\0\x1F"
+                     "a b",
+                     5)},
         {kFullWidthSpace + "abc" + kFullWidthSpace, kFullWidthSpace + "abc" + kFullWidthSpace,
          kFullWidthSpace + "abc" + kFullWidthSpace},
         {" \r\n \t\r\n", "", ""},
         {"", "", ""},
-        {"\x7F" "a\x21", "\x7F" "a\x21", "\x7F" "a\x21"},
+        {"\x7F"
+         "a\x21",
+         "\x7F"
+         "a\x21",
+         "\x7F"
+         "a\x21"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Trim(c.in), c.both);
         EXPECT_EQ(TrimEnd(c.in), c.end);
+        EXPECT_EQ(IsBlank(c.in), c.both.empty());
     }
 }
 
@@ -41,7 +53,10 @@ TEST(TextRules, CaseChangesAsciiLettersOfSingleByteCharactersOnly) {
     EXPECT_EQ(UpperCase(mixed), "ABC" + kZhong + kTrailA + kTrailZ + "XYZ\xFF" + "A");
     EXPECT_EQ(LowerCase(mixed), "abc" + kZhong + kTrailA + kTrailZ + "xyz\xFF" + "a");
     // A lead byte before a byte below 0x40 stands alone; the letter after that is a letter.
-    EXPECT_EQ(UpperCase("\x81" "1a"), "\x81" "1A");
+    EXPECT_EQ(UpperCase("\x81"
+                        "1a"),
+              "\x81"
+              "1A");
     EXPECT_EQ(UpperCase("[`{@]"), "[`{@]");
     EXPECT_EQ(LowerCase("[`{@]"), "[`{@]");
 }
@@ -68,8 +83,7 @@ TEST(TextRules, ReplaceAllScansLeftToRightOnCharacterStarts) {
         {"\xB0\xA1\xA1\xB0", kFullWidthSpace, "", "\xB0\xA1\xA1\xB0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReplaceAll(c.s, c.pattern, c.replacement), c.result)
-            << c.s << " / " << c.pattern;
+        EXPECT_EQ(ReplaceAll(c.s, c.pattern, c.replacement), c.result) << c.s << " / " << c.pattern;
 }
 
 TEST(TextRules, FindCutOutAndDelete) {
@@ -91,8 +105,8 @@ TEST(TextRules, FindCutOutAndDelete) {
         std::string result;
     };
     const Case deletions[] = {
-        {2, 3, "aef"}, {0, 2, "abcdef"}, {7, 1, "abcdef"}, {6, 5, "abcde"}, {1, 0, "abcdef"},
-        {1, -2, "abcdef"}, {1, 6, ""},
+        {2, 3, "aef"},    {0, 2, "abcdef"},  {7, 1, "abcdef"}, {6, 5, "abcde"},
+        {1, 0, "abcdef"}, {1, -2, "abcdef"}, {1, 6, ""},
     };
     for (const Case& c : deletions) {
         std::string s = "abcdef";
@@ -138,8 +152,25 @@ TEST(TextRules, TextToInt64Readings) {
 
 TEST(TextRules, TextToInt64Failures) {
     const std::string failures[] = {
-        "12 ", "1,2", "", " ", "-", "+", "0x", "$", "x", "1e3", "9223372036854775808",
-        "-9223372036854775809", "$1FFFFFFFFFFFFFFFF", "\t1", "- 1", "+-1", "$G", "0x-1", "1 2",
+        "12 ",
+        "1,2",
+        "",
+        " ",
+        "-",
+        "+",
+        "0x",
+        "$",
+        "x",
+        "1e3",
+        "9223372036854775808",
+        "-9223372036854775809",
+        "$1FFFFFFFFFFFFFFFF",
+        "\t1",
+        "- 1",
+        "+-1",
+        "$G",
+        "0x-1",
+        "1 2",
         "１", // a full-width digit
     };
     for (const std::string& text : failures)
