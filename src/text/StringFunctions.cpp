@@ -1,0 +1,316 @@
+#include "StringFunctions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+#include "AppError.h"
+#include "CodePage.h"
+#include "TextRules.h"
+
+TStringFunction* StrFunc = nullptr;
+
+namespace {
+
+const std::string kLineBreak = "\r\n";
+const std::string kFullWidthSpace = "\xA1\xA1";
+
+// The text without its single-byte characters for which remove is true. Double-byte characters
+// are kept whole, so a second byte with the value of a letter survives.
+template <typename Remove> std::string RemoveSingleByteChars(std::string_view s, Remove remove) {
+    std::string result;
+    result.reserve(s.size());
+    std::size_t kept = 0; // start of the run not yet copied
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t length = codepage::CharLength(s, i);
+        if (length == 1 && remove(static_cast<unsigned char>(s[i]))) {
+            result.append(s, kept, i - kept);
+            kept = i + 1;
+        }
+        i += length;
+    }
+    result.append(s, kept);
+    return result;
+}
+
+bool IsDigit(unsigned char b) {
+    return b >= '0' && b <= '9';
+}
+bool IsLetter(unsigned char b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+// The text that lineText appends for each line of the editor, first to last.
+template <typename LineText> std::string JoinedLines(EditorModel& editor, LineText lineText) {
+    std::string result;
+    result.reserve(static_cast<std::size_t>(editor.TextLength()) + 2);
+    const LineIndex n = editor.LineCount();
+    for (LineIndex i = 0; i < n; ++i)
+        lineText(result, i, editor.LineAt(i));
+    return result;
+}
+
+void ChangeSelectionCase(TStringFunction& functions, EditorModel& editor,
+                         std::string (*changeCase)(std::string_view)) {
+    const Offset start = editor.SelectionStart();
+    const Offset length = editor.SelectionLength();
+    const std::string selected = editor.SelectedText();
+    if (!selected.empty()) {
+        functions.ReplaceSelection(editor, changeCase(selected));
+        editor.SetSelection(start, length);
+    } else {
+        editor.SelectWholeText();
+        functions.ReplaceSelection(editor, changeCase(editor.WholeText()));
+    }
+}
+
+// The platform's description of error, without trailing blanks, line breaks and full stops.
+std::string ErrorDescription(int error) {
+    std::string description = std::strerror(error);
+    while (!description.empty() &&
+           (static_cast<unsigned char>(description.back()) <= 0x20 || description.back() == '.'))
+        description.pop_back();
+    return description;
+}
+
+[[noreturn]] void ThrowFileError(const char* what, const std::filesystem::path& path, int error) {
+    std::error_code ignored;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(path, ignored).lexically_normal();
+    throw AppError(std::string(what) + " \"" + (absolute.empty() ? path : absolute).string() +
+                   "\". " + ErrorDescription(error));
+}
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Closes now; false when closing reports that written data was lost.
+    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+  private:
+    int fd_;
+};
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0)
+        ThrowFileError("Cannot open file", path, errno);
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0)
+        ThrowFileError("Cannot open file", path, errno);
+    if (S_ISDIR(status.st_mode))
+        ThrowFileError("Cannot open file", path, EISDIR);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+        if (got == 0)
+            return bytes;
+        if (got < 0 && errno != EINTR)
+            ThrowFileError("Cannot open file", path, errno);
+        if (got > 0)
+            bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The HTML page of text: each line, cut at CR LF, lone CR or lone LF, followed by "<br>".
+std::string HtmlPage(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    std::string page;
+    page.reserve(text.size() + text.size() / 4 + 64);
+    page += "<html>\r\n<body>\r\n";
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", i), text.size());
+        page.append(text, i, end - i);
+        page += "<br>\r\n";
+        const bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+        i = end + (crLf ? 2 : 1);
+    }
+    page += "</body>\r\n</html>\r\n";
+    return page;
+}
+
+} // namespace
+
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.Get() < 0)
+        ThrowFileError("Cannot create file", path, errno);
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw AppError("Stream write error");
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (!file.Close())
+        throw AppError("Stream write error");
+}
+
+void TStringFunction::ReplaceSelection(EditorModel& editor, std::string_view text) {
+    editor.ReplaceSelectedText(text, true);
+}
+
+void TStringFunction::DeleteBlankLines(EditorModel& editor) {
+    if (editor.LineCount() == 0)
+        return;
+    const std::string kept =
+        JoinedLines(editor, [](std::string& out, LineIndex, const std::string& line) {
+            if (!text::IsBlank(line))
+                out.append(line).append(kLineBreak);
+        });
+    editor.SelectWholeText();
+    ReplaceSelection(editor, kept);
+}
+
+void TStringFunction::DeleteSpaces(EditorModel& editor) {
+    const std::string noSpaces =
+        text::ReplaceAll(text::ReplaceAll(editor.WholeText(), " ", ""), kFullWidthSpace, "");
+    editor.SelectWholeText();
+    ReplaceSelection(editor, noSpaces);
+}
+
+// One pass per digit would remove the same bytes, since a digit is never part of a double-byte
+// character; one pass costs one read and one write of the text instead of ten.
+void TStringFunction::DeleteDigits(EditorModel& editor) {
+    editor.SetWholeText(RemoveSingleByteChars(editor.WholeText(), IsDigit));
+}
+
+// Removing a letter that stands as a character of its own never joins or splits the characters
+// around it, so one pass removes what a pass per letter would.
+void TStringFunction::DeleteLetters(EditorModel& editor) {
+    editor.SetWholeText(RemoveSingleByteChars(editor.WholeText(), IsLetter));
+}
+
+void TStringFunction::SelectionToUpper(EditorModel& editor) {
+    ChangeSelectionCase(*this, editor, text::UpperCase);
+}
+
+void TStringFunction::SelectionToLower(EditorModel& editor) {
+    ChangeSelectionCase(*this, editor, text::LowerCase);
+}
+
+void TStringFunction::CapitalizeLines(EditorModel& editor) {
+    const std::string capitalized =
+        JoinedLines(editor, [this](std::string& out, LineIndex, const std::string& line) {
+            out.append(CapitalizeWords(line)).append(kLineBreak);
+        });
+    editor.SelectWholeText();
+    ReplaceSelection(editor, capitalized);
+}
+
+void TStringFunction::NumberLines(EditorModel& editor) {
+    const std::string numbered =
+        JoinedLines(editor, [](std::string& out, LineIndex i, const std::string& line) {
+            out.append(text::NumberToText(i)).append(" ").append(line).append(kLineBreak);
+        });
+    editor.SelectWholeText();
+    ReplaceSelection(editor, numbered);
+}
+
+void TStringFunction::CommentSelection(EditorModel& editor) {
+    const std::string selected = editor.SelectedText();
+    if (selected.empty())
+        return;
+    const Offset start = editor.SelectionStart();
+    const Offset length = editor.SelectionLength();
+    editor.ReplaceSelectedText("//" + selected, false);
+    // The comment mark and the text it marks, so the user sees what changed.
+    editor.SetSelection(start, length + 2);
+}
+
+void TStringFunction::JoinLines(EditorModel& editor) {
+    const std::string joined = JoinedLines(
+        editor, [](std::string& out, LineIndex, const std::string& line) { out.append(line); });
+    editor.SelectWholeText();
+    ReplaceSelection(editor, joined);
+}
+
+void TStringFunction::SelectCaretLine(EditorModel& editor) {
+    const LineIndex row = editor.LineFromOffset(editor.SelectionStart());
+    editor.SetSelection(editor.LineStartOffset(row),
+                        static_cast<Offset>(editor.LineAt(row).size()));
+}
+
+std::string TStringFunction::CapitalizeWords(std::string_view text) {
+    std::string result = text::LowerCase(text);
+    bool wordStart = true;
+    for (char& c : result) {
+        const auto b = static_cast<unsigned char>(c);
+        if (wordStart && IsLowerLetter(b))
+            c = static_cast<char>(UpLetter(b));
+        wordStart = b == ' ';
+    }
+    return result;
+}
+
+bool TStringFunction::IsLowerLetter(unsigned char byte) {
+    return byte >= 'a' && byte <= 'z';
+}
+
+unsigned char TStringFunction::UpLetter(unsigned char byte) {
+    return byte & 0xDF;
+}
+
+std::string TStringFunction::TrimLineEnd(std::string_view text) {
+    return text::TrimEnd(text);
+}
+
+std::int32_t TStringFunction::CountVisibleAscii(std::string_view text) {
+    return static_cast<std::int32_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x21 && static_cast<unsigned char>(c) <= 0x7E;
+    }));
+}
+
+std::int32_t TStringFunction::CountHighBytes(std::string_view text) {
+    return static_cast<std::int32_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x7F; }));
+}
+
+// Each character is one UTF-16 unit. A single-byte character decodes to ASCII, the euro sign or
+// U+FFFD, all of which go back as one byte, so only double-byte characters need the round trip.
+std::int32_t TStringFunction::CountMultiByteChars(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = codepage::CharLength(text, i);
+        if (length == 2 && codepage::EncodedLength(codepage::DecodeChar(text, i, 2).unit) > 1)
+            ++count;
+        i += length;
+    }
+    return static_cast<std::int32_t>(count);
+}
+
+std::string TStringFunction::PadLine(std::string_view line, std::string_view pad,
+                                     std::string_view mode, std::int32_t target) {
+    static const std::string kFillInFront = codepage::FromUtf8("前补");
+    const auto bytes = static_cast<std::int64_t>(line.size());
+    const std::int64_t repeats = bytes < target ? target - bytes : 0;
+    std::string fill;
+    fill.reserve(static_cast<std::size_t>(repeats) * pad.size() + line.size());
+    for (std::int64_t i = 0; i < repeats; ++i)
+        fill.append(pad);
+    if (mode != kFillInFront)
+        return std::string(line).append(fill);
+    fill.append(line);
+    return fill;
+}
+
+void TStringFunction::TextToHtml(const std::filesystem::path& source,
+                                 const std::filesystem::path& target) {
+    WriteWholeFile(target, HtmlPage(ReadWholeFile(source)));
+}

@@ -1,0 +1,340 @@
+#include "StringFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+
+#include "AppError.h"
+#include "CodePage.h"
+#include "TextRules.h"
+
+namespace {
+
+const std::string kTrailA = "\x81\x61"; // a double-byte character whose second byte is 'a'
+const std::string kZhongWen = "\xD6\xD0\xCE\xC4"; // 中文
+const std::string kFullWidthSpace = "\xA1\xA1";
+
+// An editor holding text, counting its change events.
+class Editor : public ::testing::Test {
+  protected:
+    void Load(std::string_view text) {
+        editor.SetWholeText(text);
+        changes = 0;
+        editor.OnChange = [this] { ++changes; };
+    }
+    // Leaves an undo entry that brings back "before" and the text, so a test can see whether a
+    // command kept or emptied the history.
+    void LoadWithUndoEntry(std::string_view text) {
+        Load(text);
+        editor.SetSelection(0, 0);
+        editor.ReplaceSelectedText("#", true);
+        editor.UndoLastChange();
+        changes = 0;
+        ASSERT_TRUE(editor.CanUndo());
+    }
+
+    EditorModel editor;
+    TStringFunction functions;
+    int changes = 0;
+};
+
+TEST_F(Editor, WholeTextCommandsAreOneUndoStep) {
+    struct Case {
+        void (TStringFunction::*command)(EditorModel&);
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {&TStringFunction::DeleteBlankLines, "a\r\n \r\n\t\r\nb", "a\r\nb\r\n"},
+        {&TStringFunction::DeleteBlankLines, kFullWidthSpace + "\r\n\t", kFullWidthSpace + "\r\n"},
+        {&TStringFunction::DeleteBlankLines, " \r\n\r\n", ""},
+        {&TStringFunction::DeleteSpaces, "a b" + kFullWidthSpace + "c\t\r\n", "abc\t\r\n"},
+        {&TStringFunction::DeleteSpaces, "abc", "abc"}, // replaced all the same
+        // A1 A1 made of the second byte of one character and the first of the next stays.
+        {&TStringFunction::DeleteSpaces, "\xB0\xA1\xA1\xB0", "\xB0\xA1\xA1\xB0"},
+        {&TStringFunction::CapitalizeLines, "hello world\r\nHELLO wORLD",
+         "Hello World\r\nHello World\r\n"},
+        {&TStringFunction::CapitalizeLines, "\tab\r\n  two words", "\tab\r\n  Two Words\r\n"},
+        {&TStringFunction::NumberLines, "a\r\nb", "0 a\r\n1 b\r\n"},
+        {&TStringFunction::NumberLines, std::string("\0x\r\n", 4), std::string("0 \0x\r\n", 6)},
+        {&TStringFunction::JoinLines, "a\r\nb\r\n", "ab"},
+        {&TStringFunction::JoinLines, " a \r\n\r\n b", " a  b"},
+        {&TStringFunction::SelectionToUpper, "abc" + kTrailA + "z", "ABC" + kTrailA + "Z"},
+        {&TStringFunction::SelectionToLower, "ABC" + kTrailA + "Z", "abc" + kTrailA + "z"},
+    };
+    for (const Case& c : cases) {
+        Load(c.before);
+        (functions.*c.command)(editor);
+        EXPECT_EQ(editor.WholeText(), c.after) << c.before;
+        EXPECT_EQ(editor.SelectionStart(), static_cast<Offset>(c.after.size()));
+        EXPECT_EQ(editor.SelectionLength(), 0);
+        editor.UndoLastChange();
+        EXPECT_EQ(editor.WholeText(), c.before);
+    }
+}
+
+TEST_F(Editor, DeleteBlankLinesOnAnEmptyDocumentDoesNothing) {
+    LoadWithUndoEntry("");
+    functions.DeleteBlankLines(editor);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(editor.CanUndo());
+}
+
+TEST_F(Editor, DeletingDigitsAndLettersCannotBeUndone) {
+    struct Case {
+        void (TStringFunction::*command)(EditorModel&);
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {&TStringFunction::DeleteDigits, "a1b22c", "abc"},
+        {&TStringFunction::DeleteDigits, kZhongWen + "1234567890" + kTrailA, kZhongWen + kTrailA},
+        {&TStringFunction::DeleteLetters, "SELECT 1 FROM t", " 1  "},
+        {&TStringFunction::DeleteLetters, "a" + kTrailA + "Zb", kTrailA},
+        // After the pair B0 B0 the letter stands alone and goes.
+        {&TStringFunction::DeleteLetters,
+         "\xB0\xB0\xB0"
+         "a"
+         "b",
+         "\xB0\xB0\xB0"
+         "a"},
+    };
+    for (const Case& c : cases) {
+        LoadWithUndoEntry(c.before);
+        editor.SetSelection(2, 1);
+        (functions.*c.command)(editor);
+        EXPECT_EQ(editor.WholeText(), c.after) << c.before;
+        EXPECT_FALSE(editor.CanUndo());
+        EXPECT_EQ(editor.SelectionStart(), 0);
+        EXPECT_EQ(editor.SelectionLength(), 0);
+        EXPECT_EQ(changes, 1);
+    }
+}
+
+TEST_F(Editor, DeletingWhatIsNotThereLeavesTheEditorAlone) {
+    LoadWithUndoEntry(kZhongWen + kTrailA + " .");
+    editor.SetSelection(4, 3);
+    functions.DeleteDigits(editor);
+    functions.DeleteLetters(editor);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(editor.CanUndo());
+    EXPECT_EQ(editor.SelectionStart(), 4);
+    EXPECT_EQ(editor.SelectionLength(), 3);
+}
+
+// One pass per character, in the documented order, must give the same text as the single sweep.
+TEST_F(Editor, DigitsAndLettersGoAsIfRemovedOnePassPerCharacter) {
+    std::mt19937 random(7);
+    const std::string alphabet = std::string("aZ9 0\x81\xB0\xA1\xFF\x7F\x40\r\n", 13);
+    for (int round = 0; round < 300; ++round) {
+        std::string text(static_cast<std::size_t>(round % 40), ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        for (const auto& [command, characters] :
+             {std::pair{&TStringFunction::DeleteDigits, std::string("1234567890")},
+              std::pair{&TStringFunction::DeleteLetters,
+                        std::string("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")}}) {
+            std::string expected = text;
+            for (const char c : characters)
+                expected = text::ReplaceAll(expected, std::string(1, c), "");
+            Load(text);
+            (functions.*command)(editor);
+            ASSERT_EQ(editor.WholeText(), expected);
+        }
+    }
+}
+
+TEST_F(Editor, ChangingTheCaseOfASelectionKeepsItSelected) {
+    Load("abc def");
+    editor.SetSelection(0, 3);
+    functions.SelectionToUpper(editor);
+    EXPECT_EQ(editor.WholeText(), "ABC def");
+    EXPECT_EQ(editor.SelectionStart(), 0);
+    EXPECT_EQ(editor.SelectionLength(), 3);
+    functions.SelectionToLower(editor);
+    EXPECT_EQ(editor.WholeText(), "abc def");
+    editor.UndoLastChange();
+    EXPECT_EQ(editor.WholeText(), "ABC def");
+}
+
+TEST_F(Editor, CommentSelectionMarksTheSelectionAndEmptiesTheHistory) {
+    LoadWithUndoEntry("abc def");
+    functions.CommentSelection(editor);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(editor.CanUndo());
+
+    editor.SetSelection(4, 3);
+    functions.CommentSelection(editor);
+    EXPECT_EQ(editor.WholeText(), "abc //def");
+    EXPECT_EQ(editor.SelectionStart(), 4);
+    EXPECT_EQ(editor.SelectionLength(), 5);
+    EXPECT_FALSE(editor.CanUndo());
+}
+
+TEST_F(Editor, SelectCaretLineSelectsTheWholeLineWithoutItsBreak) {
+    Load("abc def\r\nxyz\r\n");
+    editor.SetSelection(4, 3);
+    functions.SelectCaretLine(editor);
+    EXPECT_EQ(editor.SelectionStart(), 0);
+    EXPECT_EQ(editor.SelectionLength(), 7);
+
+    editor.SetSelection(10, 0);
+    functions.SelectCaretLine(editor);
+    EXPECT_EQ(editor.SelectedText(), "xyz");
+
+    editor.SetSelection(14, 0); // the empty piece after the final line break
+    functions.SelectCaretLine(editor);
+    EXPECT_EQ(editor.SelectionStart(), 14);
+    EXPECT_EQ(editor.SelectionLength(), 0);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST(StringFunctions, CapitalizeWordsStartsWordsAfterAsciiSpacesOnly) {
+    TStringFunction functions;
+    const std::pair<std::string, std::string> cases[] = {
+        {"hello world", "Hello World"},
+        {"HELLO wORLD", "Hello World"},
+        {"\tabc", "\tabc"},
+        {"  two words", "  Two Words"},
+        {"x,y z", "X,y Z"},
+        {kFullWidthSpace + "ab", kFullWidthSpace + "ab"},
+        {"1a " + kTrailA + "b", "1a " + kTrailA + "b"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(functions.CapitalizeWords(in), out) << in;
+}
+
+TEST(StringFunctions, TrimLineEnd) {
+    TStringFunction functions;
+    EXPECT_EQ(functions.TrimLineEnd(" a b \t\r"), " a b");
+    EXPECT_EQ(functions.TrimLineEnd("a" + kFullWidthSpace), "a" + kFullWidthSpace);
+}
+
+TEST(StringFunctions, CountersLookAtBytesAndAtCharacters) {
+    TStringFunction functions;
+    struct Case {
+        std::string text;
+        std::int32_t visibleAscii, highBytes, multiByteChars;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0},
+        {"abc " + kZhongWen, 3, 4, 2},
+        {"\xA3\xAC", 0, 2, 1}, // full-width comma
+        {" \t\r\n\x01", 0, 0, 0},
+        {kTrailA, 1, 1, 1},
+        {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign is one byte, 0xFF no character
+        {"\xA1\x40", 1, 1, 0},       // a pair the code page leaves undefined
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
+        EXPECT_EQ(functions.CountHighBytes(c.text), c.highBytes) << c.text;
+        EXPECT_EQ(functions.CountMultiByteChars(c.text), c.multiByteChars) << c.text;
+    }
+}
+
+TEST(StringFunctions, PadLineRepeatsThePadForEveryMissingByte) {
+    TStringFunction functions;
+    const std::string front = codepage::FromUtf8("前补");
+    const std::string behind = codepage::FromUtf8("后补");
+    struct Case {
+        std::string line, pad, mode;
+        std::int32_t target;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"a", "0", front, 3, "00a"},
+        {"a", "0", behind, 3, "a00"},
+        {"ab", "0", "", 3, "ab0"},
+        {"abc", "0", front, 3, "abc"},
+        {"abcd", "0", front, 3, "abcd"},
+        {"a", "00", front, 3, "0000a"},
+        {"\xD6\xD0", "0", front, 3, "0\xD6\xD0"}, // two bytes, one column: one repeat
+        {"", "0", front, 2, "00"},
+        {"a", "0", front, 0, "a"},
+        {"a", "0", front, -5, "a"},
+        {"a", "", front, 3, "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(functions.PadLine(c.line, c.pad, c.mode, c.target), c.result)
+            << c.line << " " << c.target;
+}
+
+class TempDir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = (std::filesystem::temp_directory_path() / "strfunc-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir = name;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void Write(const std::filesystem::path& path, std::string_view bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::string ErrorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const AppError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    std::filesystem::path dir;
+    TStringFunction functions;
+};
+
+TEST_F(TempDir, TextToHtmlWritesOneBrLinePerSourceLine) {
+    const std::string head = "<html>\r\n<body>\r\n";
+    const std::string tail = "</body>\r\n</html>\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"a<b & d\r\nx", "a<b & d<br>\r\nx<br>\r\n"},
+        {"", ""},
+        {"a\r\n", "a<br>\r\n"},
+        {"a\r\n\r\n", "a<br>\r\n<br>\r\n"},
+        {"a\rb\nc\r\n", "a<br>\r\nb<br>\r\nc<br>\r\n"},
+        {"a\n\rb", "a<br>\r\n<br>\r\nb<br>\r\n"},
+        {"x\r", "x<br>\r\n"},
+        {std::string("a\r\nb\0c\r\nd", 9), "a<br>\r\nb<br>\r\n"},
+        {kZhongWen + "\xFF", kZhongWen + "\xFF<br>\r\n"},
+    };
+    for (const auto& [source, lines] : cases) {
+        Write(dir / "in.txt", source);
+        functions.TextToHtml(dir / "in.txt", dir / "out.htm");
+        EXPECT_EQ(Read(dir / "out.htm"), head + lines + tail) << source;
+    }
+}
+
+TEST_F(TempDir, FileErrorsNameTheAbsolutePathAndTheReason) {
+    const std::filesystem::path missing = std::filesystem::relative(dir / "missing.txt");
+    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(missing, dir / "out.htm"); }),
+              "Cannot open file \"" + (dir / "missing.txt").string() +
+                  "\". No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.htm"));
+
+    Write(dir / "in.txt", "a");
+    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir / "in.txt", dir / "no" / "out.htm"); }),
+              "Cannot create file \"" + (dir / "no" / "out.htm").string() +
+                  "\". No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir / "in.txt", dir); }),
+              "Cannot create file \"" + dir.string() + "\". Is a directory");
+    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir, dir / "out.htm"); }),
+              "Cannot open file \"" + dir.string() + "\". Is a directory");
+    EXPECT_EQ(ErrorOf([&] { WriteWholeFile("/dev/full", "abc"); }), "Stream write error");
+}
+
+TEST_F(TempDir, WriteWholeFileReplacesTheFileByteForByte) {
+    Write(dir / "t.txt", "a much longer old content");
+    const std::string bytes = std::string("x\r\ny\0\xFF\r", 7);
+    WriteWholeFile(dir / "t.txt", bytes);
+    EXPECT_EQ(Read(dir / "t.txt"), bytes);
+}
+
+} // namespace
