@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <cstdio>
+#include <memory>
 #include <system_error>
-#include <unistd.h>
-#include <utility>
 
-#include "AppError.h"
 #include "CodePage.h"
+#include "TextFile.h"
 #include "TextRules.h"
 
 TStringFunction* StrFunc = nullptr;
@@ -69,62 +66,23 @@ void ChangeSelectionCase(TStringFunction& functions, EditorModel& editor,
     }
 }
 
-// The platform's description of error, without trailing blanks, line breaks and full stops.
-std::string ErrorDescription(int error) {
-    std::string description = std::strerror(error);
-    while (!description.empty() &&
-           (static_cast<unsigned char>(description.back()) <= 0x20 || description.back() == '.'))
-        description.pop_back();
-    return description;
-}
-
-[[noreturn]] void ThrowFileError(const char* what, const std::filesystem::path& path, int error) {
-    std::error_code ignored;
-    const std::filesystem::path absolute =
-        std::filesystem::absolute(path, ignored).lexically_normal();
-    throw AppError(std::string(what) + " \"" + (absolute.empty() ? path : absolute).string() +
-                   "\". " + ErrorDescription(error));
-}
-
-// Closes the descriptor on every way out.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    // Closes now; false when closing reports that written data was lost.
-    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-  private:
-    int fd_;
-};
-
+// The whole file; every failure is reported as the file not opening, with the system's reason.
 std::string ReadWholeFile(const std::filesystem::path& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        ThrowFileError("Cannot open file", path, errno);
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0)
-        ThrowFileError("Cannot open file", path, errno);
-    if (S_ISDIR(status.st_mode))
-        ThrowFileError("Cannot open file", path, EISDIR);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               std::fclose);
+    if (!file)
+        textfile::ThrowFileError("Cannot open file", path, errno);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    std::error_code noSize;
+    const std::uintmax_t size = std::filesystem::file_size(path, noSize);
+    if (!noSize)
+        bytes.reserve(static_cast<std::size_t>(size));
     char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-        if (got == 0)
-            return bytes;
-        if (got < 0 && errno != EINTR)
-            ThrowFileError("Cannot open file", path, errno);
-        if (got > 0)
-            bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        bytes.append(buffer, got);
+    if (std::ferror(file.get()))
+        textfile::ThrowFileError("Cannot open file", path, errno);
+    return bytes;
 }
 
 // The HTML page of text: each line, cut at CR LF, lone CR or lone LF, followed by "<br>".
@@ -145,22 +103,6 @@ std::string HtmlPage(std::string_view text) {
 }
 
 } // namespace
-
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.Get() < 0)
-        ThrowFileError("Cannot create file", path, errno);
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw AppError("Stream write error");
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (!file.Close())
-        throw AppError("Stream write error");
-}
 
 void TStringFunction::ReplaceSelection(EditorModel& editor, std::string_view text) {
     editor.ReplaceSelectedText(text, true);
@@ -312,5 +254,5 @@ std::string TStringFunction::PadLine(std::string_view line, std::string_view pad
 
 void TStringFunction::TextToHtml(const std::filesystem::path& source,
                                  const std::filesystem::path& target) {
-    WriteWholeFile(target, HtmlPage(ReadWholeFile(source)));
+    textfile::WriteFile(target, HtmlPage(ReadWholeFile(source)));
 }

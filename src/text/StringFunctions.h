@@ -45,7 +45,3 @@ public:
 
 // The one instance: created before the application object, destroyed after the message loop.
 extern TStringFunction* StrFunc;
-
-// Creates or replaces the file with exactly these bytes. Throws AppError "Cannot create file"
-// or "Stream write error"; the save commands write through it too.
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);

@@ -327,14 +327,6 @@ TEST_F(TempDir, FileErrorsNameTheAbsolutePathAndTheReason) {
               "Cannot create file \"" + dir.string() + "\". Is a directory");
     EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir, dir / "out.htm"); }),
               "Cannot open file \"" + dir.string() + "\". Is a directory");
-    EXPECT_EQ(ErrorOf([&] { WriteWholeFile("/dev/full", "abc"); }), "Stream write error");
-}
-
-TEST_F(TempDir, WriteWholeFileReplacesTheFileByteForByte) {
-    Write(dir / "t.txt", "a much longer old content");
-    const std::string bytes = std::string("x\r\ny\0\xFF\r", 7);
-    WriteWholeFile(dir / "t.txt", bytes);
-    EXPECT_EQ(Read(dir / "t.txt"), bytes);
 }
 
 } // namespace
