@@ -11,6 +11,7 @@
 
 #include "EditorModel.h"
 #include "Platform.h"
+#include "TrackPoint.h"
 
 class QComboBox;
 class QLabel;
@@ -120,6 +121,8 @@ private:
     void CreatePopupMenu();
     void ConnectHandlers();
     void FitLabelsToCaptions();
+
+    hint::ColourGenerator labelColours_;  // Timer2Timer's colours, the same at every start
 };
 
 // The main window, from its construction until FormCloseQuery.
