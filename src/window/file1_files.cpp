@@ -1,9 +1,139 @@
 // Loading and saving documents.
 #include "file1.h"
 
-void TForm1::ButtonopentxtClick() {}
-void TForm1::fileNameDblClick() {}
-void TForm1::WMDropFiles(const QStringList&) {}
-void TForm1::btnOpenClick() {}
-void TForm1::btnOKClick() {}
-void TForm1::N12Click() {}
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "EditorView.h"
+#include "FileNames.h"
+#include "PositionComboBox.h"
+#include "StringFunctions.h"
+#include "TextFile.h"
+#include "TextRules.h"
+
+namespace {
+
+// Paths stay in the platform's own encoding, so a name the code page cannot show still opens.
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FromPathBytes(std::string_view bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::filesystem::path PathOf(const QString& path) { return PathBytes(path); }
+
+QString TrimmedPath(const QString& path) { return FromPathBytes(text::Trim(PathBytes(path))); }
+
+// What the file-name field shows for a path: its name without extension.
+QString ShownName(const QString& path) {
+    return FromPathBytes(filenames::WithoutExtension(filenames::NamePart(PathBytes(path))));
+}
+
+// Paints through a buffer for its lifetime, whichever way the fill ends.
+class BufferedPainting {
+public:
+    explicit BufferedPainting(EditorModel& editor) : editor_(editor) { editor_.SetBufferedPaint(true); }
+    ~BufferedPainting() { editor_.SetBufferedPaint(false); }
+    BufferedPainting(const BufferedPainting&) = delete;
+    BufferedPainting& operator=(const BufferedPainting&) = delete;
+
+private:
+    EditorModel& editor_;
+};
+
+void RefuseEmptyDocument(TForm1& form) {
+    CurrentPlatform().MessageBox(&form, "内容不能为空！", "注意", Platform::Icon::Warning);
+    form.mFileView->setFocus();
+}
+
+// The shared save dialog: its file name carries over; the rest is set afresh for each use.
+std::optional<QString> AskSaveName(TForm1& form, const QStringList& filters) {
+    form.SaveDialog1.filters = filters;
+    form.SaveDialog1.defaultSuffix = "txt";
+    return CurrentPlatform().SaveFile(&form, form.SaveDialog1);
+}
+
+}  // namespace
+
+void TForm1::ButtonopentxtClick() {
+    if (!bt_add->isEnabled())
+        return;
+    const Platform::OpenDialog dialog{{"文本文件(*.txt)", "SQL文件(*.sql)", "全部文件(*.*)"}, "*.txt"};
+    const std::optional<QString> chosen = CurrentPlatform().OpenFile(this, dialog);
+    if (!chosen)
+        return;
+    const QString path = TrimmedPath(*chosen);
+    if (path.isEmpty())
+        return;
+    if (!Timer1->isActive())
+        Timer1->start();
+    fileDir->setText(path);
+    fileName->setText(ShownName(path));
+    btnOpenClick();
+}
+
+void TForm1::fileNameDblClick() { ButtonopentxtClick(); }
+
+// Refused during an insertion run, like the open command: the run must not go on over a
+// document replaced under it.
+void TForm1::WMDropFiles(const QStringList& paths) {
+    if (!bt_add->isEnabled())
+        return;
+    QString dropped;
+    for (const QString& path : paths)
+        dropped += "\r\n" + path;
+    fileDir->setText(TrimmedPath(dropped));
+    fileName->setText(ShownName(dropped));
+    btnOpenClick();
+}
+
+void TForm1::btnOpenClick() {
+    ComboBox1->clear();
+    ComboBox1->clearEditText();
+    ComboBox2->setCurrentIndex(-1);
+    Edit1->clear();
+    mFile.ClearText();
+    const BufferedPainting buffered(mFile);
+    textfile::ReadLines(PathOf(fileDir->text()),
+                        [this](std::string_view line) { mFile.AppendLine(line); });
+}
+
+void TForm1::btnOKClick() {
+    QString target = TrimmedPath(fileDir->text());
+    const std::string document = mFile.WholeText();
+    if (text::IsBlank(document)) {
+        RefuseEmptyDocument(*this);
+        return;
+    }
+    if (target.isEmpty()) {
+        const std::optional<QString> chosen = AskSaveName(*this, {"*.txt", "*.sql"});
+        if (!chosen)
+            return;
+        target = SaveDialog1.fileName = FromPathBytes(filenames::SavedName(PathBytes(*chosen)));
+    }
+    textfile::WriteFile(PathOf(target), document);
+    CurrentPlatform().MessageBox(this, "保存成功！", "提示", Platform::Icon::Information);
+}
+
+void TForm1::N12Click() {
+    const std::string document = mFile.WholeText();
+    if (text::IsBlank(document)) {
+        RefuseEmptyDocument(*this);
+        return;
+    }
+    const std::optional<QString> chosen = AskSaveName(*this, {"*.txt", "*.sql", "*.htm"});
+    if (!chosen)
+        return;
+    const std::string name = PathBytes(*chosen);
+    SaveDialog1.fileName = FromPathBytes(filenames::SavedName(name));
+    if (filenames::IsHtmlName(name)) {
+        const textfile::ScratchFile source(document);
+        StrFunc->TextToHtml(source.Path(), filenames::ChangeExtension(name, ".htm"));
+    } else {
+        textfile::WriteFile(PathOf(SaveDialog1.fileName), document);
+    }
+    CurrentPlatform().MessageBox(this, "另存为成功！", "提示", Platform::Icon::Information);
+}

@@ -1,0 +1,334 @@
+// Loading a document (open command, double click, dropped files) and saving it (save, save as).
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "EditorView.h"
+#include "FakePlatform.h"
+#include "PositionComboBox.h"
+#include "StringFunctions.h"
+#include "file1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// What the loader changes, to compare before and after.
+struct Inputs {
+    QString fileDir, fileName, positions, edgeMode, content;
+    int positionItems;
+    std::string document;
+    bool operator==(const Inputs&) const = default;
+};
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/window_files_XXXXXX";
+        dir = ::mkdtemp(pattern);
+        fs::create_directory(dir / "tmp");
+        oldTmpDir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);  // where save-as keeps its intermediate
+        StrFunc = &functions;
+    }
+    void TearDown() override {
+        StrFunc = nullptr;
+        if (oldTmpDir.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", oldTmpDir.c_str(), 1);
+        fs::remove_all(dir);
+    }
+
+    static void Write(const fs::path& path, std::string_view bytes) {
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::vector<std::string> Entries(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Inputs as a user leaves them before loading, and an undo entry in the editor.
+    void FillInputs() {
+        form.ComboBox1->addItems({"", "1", "2"});
+        form.ComboBox1->setEditText("1,2");
+        form.ComboBox2->setCurrentIndex(2);
+        form.Edit1->setText("new");
+        form.Edit2->setText("find");
+        form.mFile.SetWholeText("old\r\n");
+        form.mFile.SetSelection(0, 0);
+        form.mFile.ReplaceSelectedText("x", true);
+    }
+    Inputs Current() const {
+        return {form.fileDir->text(),     form.fileName->text(), form.ComboBox1->currentText(),
+                form.ComboBox2->currentText(), form.Edit1->text(),  form.ComboBox1->count(),
+                form.mFile.WholeText()};
+    }
+    void ExpectInputsEmptied() const {
+        EXPECT_EQ(form.ComboBox1->count(), 0);
+        EXPECT_EQ(form.ComboBox1->currentText(), "");
+        EXPECT_EQ(form.ComboBox2->currentIndex(), -1);
+        EXPECT_EQ(form.Edit1->text(), "");
+        EXPECT_EQ(form.Edit2->text(), "find");  // the find field is not the loader's
+        EXPECT_FALSE(form.mFile.BufferedPaint());
+    }
+    void ExpectMessage(const QString& text, const QString& title, Platform::Icon icon) const {
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].text, text);
+        EXPECT_EQ(platform.messages[0].title, title);
+        EXPECT_EQ(platform.messages[0].icon, icon);
+        EXPECT_EQ(platform.messages[0].owner, &form);
+    }
+    void ExpectErrorReport(const QString& text) const {
+        ExpectMessage(text, ApplicationTitle(), Platform::Icon::Stop);
+    }
+
+    FakePlatform platform;
+    TForm1 form;
+    TStringFunction functions;
+    fs::path dir;
+    std::string oldTmpDir;
+};
+
+TEST_F(Files, OpenCommandLoadsTheChosenFile) {
+    Write(dir / "notes.2021.txt", std::string("a\n\nb\r\nc\0d\r\n\xD6\xD0", 16));
+    FillInputs();
+    form.Timer1->stop();
+    platform.openAnswers = {"  " + Q(dir / "notes.2021.txt") + " \t"};
+    form.Buttonopentxt->click();
+
+    ASSERT_EQ(platform.openDialogs.size(), 1u);
+    EXPECT_EQ(platform.openDialogs[0].filters,
+              QStringList({"文本文件(*.txt)", "SQL文件(*.sql)", "全部文件(*.*)"}));
+    EXPECT_EQ(platform.openDialogs[0].defaultSuffix, "*.txt");
+    EXPECT_EQ(form.fileDir->text(), Q(dir / "notes.2021.txt"));
+    EXPECT_EQ(form.fileName->text(), "notes.2021");
+    EXPECT_TRUE(form.Timer1->isActive());
+    ExpectInputsEmptied();
+    EXPECT_EQ(form.mFile.WholeText(), "a\r\n\r\nb\r\nc\r\n\xD6\xD0\r\n");
+    EXPECT_FALSE(form.mFile.CanUndo());
+    EXPECT_EQ(form.mFile.SelectionStart(), form.mFile.TextLength());
+    EXPECT_EQ(form.mFile.SelectionLength(), 0);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(Files, DoubleClickOnTheNameOpensAndADotFileShowsNoName) {
+    Write(dir / ".profile", "");
+    FillInputs();
+    platform.openAnswers = {Q(dir / ".profile")};
+    form.fileNameDblClick();
+    EXPECT_EQ(form.fileDir->text(), Q(dir / ".profile"));
+    EXPECT_EQ(form.fileName->text(), "");
+    EXPECT_EQ(form.mFile.WholeText(), "");
+    ExpectInputsEmptied();
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(Files, CancelledOrBlankChoiceChangesNothing) {
+    FillInputs();
+    form.Timer1->stop();
+    const Inputs before = Current();
+    platform.openAnswers = {std::nullopt, " \t "};
+    form.ButtonopentxtClick();
+    form.ButtonopentxtClick();
+    EXPECT_EQ(platform.openDialogs.size(), 2u);
+    EXPECT_EQ(Current(), before);
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_TRUE(form.mFile.CanUndo());
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(Files, NothingOpensDuringAnInsertionRun) {
+    Write(dir / "a.txt", "a");
+    FillInputs();
+    const Inputs before = Current();
+    form.bt_add->setEnabled(false);
+    platform.openAnswers = {Q(dir / "a.txt")};
+    form.ButtonopentxtClick();
+    form.fileNameDblClick();
+    form.WMDropFiles({Q(dir / "a.txt")});
+    EXPECT_TRUE(platform.openDialogs.empty());
+    EXPECT_EQ(Current(), before);
+}
+
+TEST_F(Files, DroppedFileIsLoaded) {
+    Write(dir / "drop.sql", "select 1;\r\n");
+    FillInputs();
+    form.WMDropFiles({Q(dir / "drop.sql")});
+    EXPECT_EQ(form.fileDir->text(), Q(dir / "drop.sql"));
+    EXPECT_EQ(form.fileName->text(), "drop");
+    EXPECT_EQ(form.mFile.WholeText(), "select 1;\r\n");
+    ExpectInputsEmptied();
+}
+
+TEST_F(Files, LoadFailuresAreReportedAndLeaveTheNewPathAndAnEmptyEditor) {
+    Write(dir / "a.txt", "a");
+    Write(dir / "b.txt", "b");
+    struct Case {
+        std::function<void(TForm1&, FakePlatform&)> load;
+        QString fileDir, fileName, report;
+    };
+    const Case cases[] = {
+        {[&](TForm1& f, FakePlatform& p) {
+             p.openAnswers = {Q(dir / "missing.txt")};
+             f.Buttonopentxt->click();
+         },
+         Q(dir / "missing.txt"), "missing", "File not found."},
+        {[&](TForm1& f, FakePlatform& p) {
+             p.openAnswers = {Q(dir / "no" / "x.txt")};
+             f.Buttonopentxt->click();
+         },
+         Q(dir / "no" / "x.txt"), "x", "Invalid filename."},
+        {[&](TForm1& f, FakePlatform&) { RunHandler([&] { f.WMDropFiles({Q(dir)}); }); }, Q(dir),
+         Q(dir.filename()), "File access denied."},
+        {[&](TForm1& f, FakePlatform&) {
+             RunHandler([&] { f.WMDropFiles({Q(dir / "a.txt"), Q(dir / "b.txt")}); });
+         },
+         Q(dir / "a.txt") + "\r\n" + Q(dir / "b.txt"), "b", "Invalid filename."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report.toStdString());
+        FillInputs();
+        platform.messages.clear();
+        c.load(form, platform);
+        EXPECT_EQ(form.fileDir->text(), c.fileDir);
+        EXPECT_EQ(form.fileName->text(), c.fileName);
+        EXPECT_EQ(form.mFile.WholeText(), "");
+        ExpectInputsEmptied();
+        ExpectErrorReport(c.report);
+    }
+}
+
+TEST_F(Files, BlankDocumentIsNotSaved) {
+    form.fileDir->setText(Q(dir / "out.txt"));
+    form.mFile.SetWholeText(" \r\n\t\r\n");
+    form.btnOKClick();
+    form.N12Click();
+    ASSERT_EQ(platform.messages.size(), 2u);
+    for (const FakePlatform::Message& message : platform.messages) {
+        EXPECT_EQ(message.text, "内容不能为空！");
+        EXPECT_EQ(message.title, "注意");
+        EXPECT_EQ(message.icon, Platform::Icon::Warning);
+    }
+    EXPECT_EQ(form.focusWidget(), form.mFileView);
+    EXPECT_TRUE(platform.saveDialogs.empty());
+    EXPECT_TRUE(Entries(dir) == std::vector<std::string>{"tmp"});
+}
+
+TEST_F(Files, SaveWritesTheLoadedFileBackInPlace) {
+    const std::string crLf = "id,name\r\n1,\xD6\xD0\xCE\xC4\r\n\r\n2,x\r\n";
+    Write(dir / "data.csv", crLf);
+    Write(dir / "lf.txt", "a\nb\n");
+    form.WMDropFiles({Q(dir / "data.csv")});
+    form.btnOK->click();
+    EXPECT_EQ(Read(dir / "data.csv"), crLf);
+    ExpectMessage("保存成功！", "提示", Platform::Icon::Information);
+
+    form.WMDropFiles({Q(dir / "lf.txt")});
+    form.btnOKClick();
+    EXPECT_EQ(Read(dir / "lf.txt"), "a\r\nb\r\n");
+    EXPECT_TRUE(platform.saveDialogs.empty());
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"data.csv", "lf.txt", "tmp"}));
+}
+
+TEST_F(Files, SaveWithoutALoadedFileAsksAndAppliesTheExtensionRule) {
+    form.mFile.SetWholeText("a\r\nb");  // no final line break: none is added
+    const std::pair<std::string, std::string> cases[] = {
+        {"report", "report.txt"},     {"report.SQL", "report.sql"}, {"r2.TXT", "r2.txt"},
+        {"report.csv", "report.txt"}, {"a.tar.gz", "a.tar.txt"},    {"page.htm", "page.txt"},
+    };
+    for (const auto& [chosen, written] : cases) {
+        platform.saveAnswers = {Q(dir / chosen)};
+        form.btnOKClick();
+        EXPECT_EQ(Read(dir / written), "a\r\nb") << chosen;
+        EXPECT_EQ(form.SaveDialog1.fileName, Q(dir / written));
+    }
+    ASSERT_EQ(platform.saveDialogs.size(), std::size(cases));
+    EXPECT_EQ(platform.saveDialogs[0].filters, QStringList({"*.txt", "*.sql"}));
+    EXPECT_EQ(platform.saveDialogs[0].defaultSuffix, "txt");
+    EXPECT_EQ(platform.saveDialogs[0].fileName, "");
+    EXPECT_EQ(platform.saveDialogs[1].fileName, Q(dir / "report.txt"));  // the last name
+    EXPECT_EQ(form.fileDir->text(), "");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.tar.txt", "page.txt", "r2.txt",
+                                                      "report.sql", "report.txt", "tmp"}));
+    EXPECT_EQ(platform.messages.size(), std::size(cases));
+}
+
+TEST_F(Files, CancelledSaveDialogWritesNothing) {
+    form.mFile.SetWholeText("a");
+    form.btnOKClick();
+    form.N12Click();
+    EXPECT_EQ(platform.saveDialogs.size(), 2u);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"tmp"});
+}
+
+TEST_F(Files, SaveAsHtmlWritesOnlyThePage) {
+    Write(dir / "Page.txt", "old");
+    form.mFile.SetWholeText("a<b & d\r\nx");
+    form.SaveDialog1.fileName = "earlier.sql";
+    platform.saveAnswers = {Q(dir / "Page.HTM")};
+    form.N12Click();
+    EXPECT_EQ(Read(dir / "Page.htm"),
+              "<html>\r\n<body>\r\na<b & d<br>\r\nx<br>\r\n</body>\r\n</html>\r\n");
+    EXPECT_EQ(Read(dir / "Page.txt"), "old");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Page.htm", "Page.txt", "tmp"}));
+    EXPECT_TRUE(Entries(dir / "tmp").empty());  // the intermediate is gone
+    ASSERT_EQ(platform.saveDialogs.size(), 1u);
+    EXPECT_EQ(platform.saveDialogs[0].filters, QStringList({"*.txt", "*.sql", "*.htm"}));
+    EXPECT_EQ(platform.saveDialogs[0].defaultSuffix, "txt");
+    EXPECT_EQ(platform.saveDialogs[0].fileName, "earlier.sql");
+    EXPECT_EQ(form.SaveDialog1.fileName, Q(dir / "Page.txt"));
+    ExpectMessage("另存为成功！", "提示", Platform::Icon::Information);
+}
+
+TEST_F(Files, SaveAsOtherExtensionsWritesText) {
+    form.mFile.SetWholeText("q\r\n");
+    platform.saveAnswers = {Q(dir / "a.html"), Q(dir / "b.SQL")};
+    form.N12Click();
+    form.N12Click();
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.txt", "b.sql", "tmp"}));
+    EXPECT_EQ(Read(dir / "b.sql"), "q\r\n");
+}
+
+TEST_F(Files, FailedSavesReportAndShowNoSuccess) {
+    Write(dir / "keep.txt", "old");
+    form.mFile.SetWholeText("new");
+    form.fileDir->setText(Q(dir));
+    form.btnOK->click();
+    ExpectErrorReport("Cannot create file \"" + Q(dir) + "\". Is a directory.");
+
+    platform.messages.clear();
+    form.fileDir->setText(Q(dir / "keep.txt") + "\r\n" + Q(dir / "other.txt"));  // two dropped
+    form.btnOK->click();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith("Cannot create file \""));
+    EXPECT_EQ(Read(dir / "keep.txt"), "old");
+
+    platform.messages.clear();
+    platform.saveAnswers = {Q(dir / "no" / "page.htm")};
+    RunHandler([&] { form.N12Click(); });
+    ExpectErrorReport("Cannot create file \"" + Q(dir / "no" / "page.htm") +
+                      "\". No such file or directory.");
+    EXPECT_TRUE(Entries(dir / "tmp").empty());
+    EXPECT_EQ(form.mFile.WholeText(), "new");
+}
+
+}  // namespace
