@@ -1,7 +1,309 @@
 // The metrics refresh and the insertion command.
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+#include "Ansi.h"
+#include "CodePage.h"
+#include "ColumnInsertion.h"
+#include "PositionComboBox.h"
+#include "StringFunctions.h"
+#include "TextRules.h"
 #include "file1.h"
 
-void TForm1::Timer1Timer() {}
-std::int32_t TForm1::MultMax(const std::vector<std::int32_t>&) { return 0; }
-void TForm1::mFileChange() {}
-void TForm1::bt_addClick() {}
+namespace {
+
+// ---- The refresh ------------------------------------------------------------------------------
+
+// The position list's items "", "1", ... "MaxCol", made up as they are asked for: a document
+// with one very long line would otherwise cost a stored item per column at every refill.
+class ColumnListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows_;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return index.row() == 0 ? QString() : QString::number(index.row());
+    }
+
+    // What the combo box's clear() asks for: every row at once.
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override {
+        if (parent.isValid() || row != 0 || count != rows_ || count == 0)
+            return false;
+        beginRemoveRows({}, 0, rows_ - 1);
+        rows_ = 0;
+        endRemoveRows();
+        return true;
+    }
+
+    // Adds "", "1", ... up to lastColumn to the emptied list, as one insertion of rows.
+    void Fill(std::int32_t lastColumn) {
+        beginInsertRows({}, 0, lastColumn);
+        rows_ = lastColumn + 1;
+        endInsertRows();
+    }
+
+private:
+    int rows_ = 0;
+};
+
+ColumnListModel& ColumnList(QComboBox* box) {
+    if (auto* model = dynamic_cast<ColumnListModel*>(box->model()))
+        return *model;
+    auto* model = new ColumnListModel(box);
+    box->setModel(model);
+    // A list of a million columns opens at once only when its rows need not be measured one
+    // by one.
+    if (auto* view = qobject_cast<QListView*>(box->view()))
+        view->setUniformItemSizes(true);
+    return *model;
+}
+
+// Whether every byte of the document is 0x00-0x20, read in chunks so that a document with
+// text near its start is answered at once.
+bool IsBlankDocument(const EditorModel& document) {
+    constexpr Offset kChunk = 64 * 1024;
+    for (Offset start = 0; start < document.TextLength(); start += kChunk)
+        if (!text::IsBlank(document.TextRange(start, start + kChunk)))
+            return false;
+    return true;
+}
+
+// The longest line in UTF-16 code units, from the model's cache. The empty piece after a final
+// line break is no line, but its length 0 cannot raise the maximum of a non-blank document.
+std::int32_t LongestLineColumns(const EditorModel& document) {
+    // MaxCol, one more, and the list's MaxCol + 1 rows must stay within an int32.
+    constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max() - 2;
+    return static_cast<std::int32_t>(std::min(document.MaxPieceUtf16Length(), kLongest));
+}
+
+QString CaretText(const CaretPos& caret) {
+    return QString("[当前列：%1    当前行：%2]").arg(caret.column + 1).arg(caret.row + 1);
+}
+
+// ---- The insertion command ----------------------------------------------------------------------
+
+const std::string kFillInFront = codepage::FromUtf8("前补");
+const std::string kFillBehind = codepage::FromUtf8("后补");
+const std::string kInFront = codepage::FromUtf8("前面");
+const std::string kBehind = codepage::FromUtf8("后面");
+
+struct InsertionInputs {
+    std::string content;    // as typed; blanks around it are inserted too
+    std::string positions;  // trimmed
+    std::string mode;       // trimmed
+};
+
+InsertionInputs ReadInputs(const TForm1& form) {
+    return {AnsiText(form.Edit1->text()), text::Trim(AnsiText(form.ComboBox1->currentText())),
+            text::Trim(AnsiText(form.ComboBox2->currentText()))};
+}
+
+void Warn(TForm1& form, const QString& message, const QString& title) {
+    CurrentPlatform().MessageBox(&form, message, title, Platform::Icon::Warning);
+}
+
+void ClearInputs(TForm1& form) {
+    form.Edit1->clear();
+    form.ComboBox1->setEditText(QString());
+    form.ComboBox2->setCurrentIndex(-1);
+}
+
+// bt_add and btnOK stay disabled while the command works; whatever ends it enables them
+// again, a failure included.
+class CommandButtons {
+public:
+    explicit CommandButtons(TForm1& form) : form_(form) { SetEnabled(false); }
+    ~CommandButtons() { SetEnabled(true); }
+    CommandButtons(const CommandButtons&) = delete;
+    CommandButtons& operator=(const CommandButtons&) = delete;
+
+    void Enable() { SetEnabled(true); }
+
+private:
+    void SetEnabled(bool on) {
+        form_.bt_add->setEnabled(on);
+        form_.btnOK->setEnabled(on);
+    }
+    TForm1& form_;
+};
+
+// The editor follows in batches and the window shows the busy cursor while the passes run.
+class PassRun {
+public:
+    explicit PassRun(EditorModel& document) : document_(document) {
+        document_.SetBufferedPaint(true);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~PassRun() {
+        if (!cursorRestored_)
+            QApplication::restoreOverrideCursor();
+        document_.SetBufferedPaint(false);
+    }
+    PassRun(const PassRun&) = delete;
+    PassRun& operator=(const PassRun&) = delete;
+
+    // Before a message: the user answers it with the ordinary cursor.
+    void RestoreCursor() {
+        if (!cursorRestored_)
+            QApplication::restoreOverrideCursor();
+        cursorRestored_ = true;
+    }
+
+private:
+    EditorModel& document_;
+    bool cursorRestored_ = false;
+};
+
+// Every item between commas must be a whole number (a failure ends the command) no greater
+// than MaxCol. A greater one is refused with its own text; the items after it are not read.
+bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButtons& buttons) {
+    for (const std::string& item : text::SplitAtCommas(positions)) {
+        if (text::TextToInt64(item) > MaxCol) {
+            Warn(form, "注意：所新增内容位置" + FromAnsi(item) + "大于最大列数！", "警告");
+            buttons.Enable();
+            form.ComboBox1->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Line count taken once: lines added meanwhile are not visited, and a line that has gone reads
+// as empty and its replacement does nothing.
+template <typename RewriteLine>
+void EveryLine(EditorModel& document, RewriteLine rewrite) {
+    const LineIndex n = document.LineCount();
+    for (LineIndex i = 0; i < n; ++i) {
+        ProcessMessages();
+        if (!rewrite(i, text::Trim(document.LineAt(i))))
+            return;
+    }
+}
+
+void PositionPass(EditorModel& document, const InsertionInputs& inputs) {
+    const std::vector<std::int64_t> columns = text::ListedColumns(inputs.positions);
+    EveryLine(document, [&](LineIndex i, const std::string& line) {
+        document.ReplaceLine(i, text::InsertAtColumns(line, columns, inputs.content));
+        return true;
+    });
+}
+
+// The columns an edge mode names in a line of `length` columns. A column named twice gets the
+// content once, so "in front" and "behind" can name theirs twice.
+std::array<std::int64_t, 2> EdgeColumns(const std::string& mode, std::int64_t length) {
+    if (mode == kInFront)
+        return {1, 1};
+    if (mode == kBehind)
+        return {length + 1, length + 1};
+    return {1, length + 1};
+}
+
+QString OverflowMessage(const std::string& mode) {
+    return mode == kFillInFront
+               ? "注意：合并前补内容现已超出最大列,不予执行,请检查后重新输入！"
+               : "注意：合并后补内容现已超出最大列,不予执行,请检查后重新输入！";
+}
+
+// The overflow message when a padding mode had to stop, nothing when every line was done.
+// MaxCol is read for every line: a refresh may run between two lines.
+std::optional<QString> EdgeModePass(EditorModel& document, const InsertionInputs& inputs) {
+    const bool padding = inputs.mode == kFillInFront || inputs.mode == kFillBehind;
+    const auto contentColumns = static_cast<std::int64_t>(codepage::Utf16Length(inputs.content));
+    std::optional<QString> overflow;
+    EveryLine(document, [&](LineIndex i, const std::string& line) {
+        const auto columns = static_cast<std::int64_t>(codepage::Utf16Length(line));
+        if (!padding) {
+            document.ReplaceLine(i, text::InsertAtColumns(line, EdgeColumns(inputs.mode, columns),
+                                                          inputs.content));
+            return true;
+        }
+        if (contentColumns + columns > MaxCol) {
+            overflow = OverflowMessage(inputs.mode);
+            return false;
+        }
+        const std::int32_t target = MaxCol - 1;
+        document.ReplaceLine(i, columns > 0 && columns < target
+                                    ? StrFunc->PadLine(line, inputs.content, inputs.mode, target)
+                                    : line);
+        return true;
+    });
+    return overflow;
+}
+
+} // namespace
+
+void TForm1::Timer1Timer() {
+    if (IsBlankDocument(mFile))
+        return;
+    Label5->setText(QString::number(mFile.LineCount()));
+    MaxCol = LongestLineColumns(mFile) + 1;
+    Label7->setText(QString::number(MaxCol));
+    Label8->setText(CaretText(mFile.CaretPosition()));
+    if (text::IsBlank(AnsiText(ComboBox1->currentText()))) {
+        ComboBox1->clear();
+        ColumnList(ComboBox1).Fill(MaxCol);
+    }
+}
+
+std::int32_t TForm1::MultMax(const std::vector<std::int32_t>& values) {
+    if (values.empty()) {
+        CurrentPlatform().MessageBox(this, "MultMax:不能计算给定参数的最大值！", ApplicationTitle(),
+                                     Platform::Icon::None);
+        return 0;
+    }
+    return *std::max_element(values.begin(), values.end());
+}
+
+void TForm1::mFileChange() {
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TForm1::bt_addClick() {
+    const InsertionInputs inputs = ReadInputs(*this);
+    if (text::IsBlank(inputs.content)) {
+        Warn(*this, "新增加的内容不能为空！", "注意");
+        Edit1->setFocus();
+        return;
+    }
+    if (inputs.positions.empty() && inputs.mode.empty()) {
+        Warn(*this, "新增加内容的位置不能为空！", "注意");
+        ComboBox1->setFocus();
+        return;
+    }
+    CommandButtons buttons(*this);
+    if (!inputs.positions.empty() && !PositionsAccepted(*this, inputs.positions, buttons))
+        return;
+    std::optional<QString> overflow;
+    {
+        PassRun run(mFile);
+        if (!inputs.positions.empty())
+            PositionPass(mFile, inputs);
+        if (!inputs.mode.empty())
+            overflow = EdgeModePass(mFile, inputs);
+        if (overflow) {
+            run.RestoreCursor();
+            Warn(*this, *overflow, "注意");
+        }
+    }  // buffered paint off
+    ClearInputs(*this);
+    buttons.Enable();
+    if (overflow)
+        Edit1->setFocus();
+}
