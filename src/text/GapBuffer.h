@@ -67,6 +67,8 @@ public:
     void eraseAfterGap(std::size_t count) { gapLength_ += count; }
     // Inserts elements at the gap's start (the gap then starts after them).
     void insertAtGap(const T* items, std::size_t count) {
+        if (count == 0)
+            return;
         reserveGap(count);
         std::memcpy(data_ + gapStart_, items, count * sizeof(T));
         gapStart_ += count;
