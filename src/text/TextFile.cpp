@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -55,13 +56,26 @@ private:
     bool kept_ = false;
 };
 
-// The first NUL, CR or byte 26 in text[from, end), or end.
+bool IsSpecial(char c) { return c == '\0' || c == '\r' || c == kEndOfText; }
+
+// The first NUL, CR or byte 26 in text[from, end), or end. Eight bytes at a time, passing over
+// every word that has no byte below 27.
 std::size_t FindSpecial(std::string_view text, std::size_t from, std::size_t end) {
-    for (std::size_t i = from; i < end; ++i) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) <= 26 && (c == '\0' || c == '\r' || c == kEndOfText))
-            return i;
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::size_t i = from;
+    for (; i + 8 <= end; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (((word - kOnes * (kEndOfText + 1)) & ~word & kHighBits) == 0)
+            continue;
+        for (std::size_t j = i; j < i + 8; ++j)
+            if (IsSpecial(text[j]))
+                return j;
     }
+    for (; i < end; ++i)
+        if (IsSpecial(text[i]))
+            return i;
     return end;
 }
 
@@ -97,6 +111,13 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+bool WriteAll(int fd, const ByteSource& bytes) {
+    for (std::string_view piece = bytes(); !piece.empty(); piece = bytes())
+        if (!WriteAll(fd, piece))
+            return false;
+    return true;
+}
+
 std::filesystem::path FollowLinks(std::filesystem::path path) {
     std::error_code error;
     for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, error); ++hops) {
@@ -110,7 +131,7 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
 
 // A device or a pipe has no content to lose and cannot be replaced: it is written directly.
 void WriteInPlace(const std::filesystem::path& path, const std::filesystem::path& real,
-                  std::string_view bytes) {
+                  const ByteSource& bytes) {
     FileDescriptor file(::open(real.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0)
         ThrowFileError(kCannotCreate, path, errno);
@@ -248,7 +269,7 @@ std::string LoadErrorMessage(int error, const std::filesystem::path& path) {
     }
 }
 
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+void WriteFile(const std::filesystem::path& path, const ByteSource& bytes) {
     const std::filesystem::path real = FollowLinks(path);
     struct stat old {};
     const bool exists = ::stat(real.c_str(), &old) == 0;
@@ -278,7 +299,11 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
     created.Keep();
 }
 
-ScratchFile::ScratchFile(std::string_view bytes) {
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    WriteFile(path, [bytes]() mutable { return std::exchange(bytes, {}); });
+}
+
+ScratchFile::ScratchFile(const ByteSource& bytes) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error)

@@ -50,17 +50,21 @@ void ReadLines(const std::filesystem::path& path, const LineHandler& onLine);
 // The load message for an errno of opening or reading path.
 std::string LoadErrorMessage(int error, const std::filesystem::path& path);
 
+// Hands out bytes to write a piece at a time; an empty piece ends them.
+using ByteSource = std::function<std::string_view()>;
+
 // Creates or replaces the file with exactly these bytes. A regular file is replaced only once
 // every byte is written to a new file beside it, which then takes its place (and its
 // permissions); a symbolic link is followed to the real file. Throws AppError
 // "Cannot create file \"%s\". %s" or "Stream write error"; on failure the old file is as it was.
+void WriteFile(const std::filesystem::path& path, const ByteSource& bytes);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 // A new file in the temporary folder, never one that existed, holding bytes; removed (result
 // ignored) when the object goes.
 class ScratchFile {
 public:
-    explicit ScratchFile(std::string_view bytes);
+    explicit ScratchFile(const ByteSource& bytes);
     ~ScratchFile();
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;

@@ -32,6 +32,25 @@ QString ShownName(const QString& path) {
     return FromPathBytes(filenames::WithoutExtension(filenames::NamePart(PathBytes(path))));
 }
 
+// The editor's text a piece at a time, so that saving needs no copy of the whole text.
+textfile::ByteSource TextOf(const EditorModel& editor) {
+    constexpr Offset kPiece = 1 << 20;
+    return [&editor, at = Offset(0), piece = std::string()]() mutable -> std::string_view {
+        const Offset end = std::min(at + kPiece, editor.TextLength());
+        piece = editor.TextRange(at, end);
+        at = end;
+        return piece;
+    };
+}
+
+bool IsBlankDocument(const EditorModel& editor) {
+    const textfile::ByteSource text = TextOf(editor);
+    for (std::string_view piece = text(); !piece.empty(); piece = text())
+        if (!text::IsBlank(piece))
+            return false;
+    return true;
+}
+
 // Paints through a buffer for its lifetime, whichever way the fill ends.
 class BufferedPainting {
 public:
@@ -103,8 +122,7 @@ void TForm1::btnOpenClick() {
 
 void TForm1::btnOKClick() {
     QString target = TrimmedPath(fileDir->text());
-    const std::string document = mFile.WholeText();
-    if (text::IsBlank(document)) {
+    if (IsBlankDocument(mFile)) {
         RefuseEmptyDocument(*this);
         return;
     }
@@ -114,13 +132,12 @@ void TForm1::btnOKClick() {
             return;
         target = SaveDialog1.fileName = FromPathBytes(filenames::SavedName(PathBytes(*chosen)));
     }
-    textfile::WriteFile(PathOf(target), document);
+    textfile::WriteFile(PathOf(target), TextOf(mFile));
     CurrentPlatform().MessageBox(this, "保存成功！", "提示", Platform::Icon::Information);
 }
 
 void TForm1::N12Click() {
-    const std::string document = mFile.WholeText();
-    if (text::IsBlank(document)) {
+    if (IsBlankDocument(mFile)) {
         RefuseEmptyDocument(*this);
         return;
     }
@@ -130,10 +147,10 @@ void TForm1::N12Click() {
     const std::string name = PathBytes(*chosen);
     SaveDialog1.fileName = FromPathBytes(filenames::SavedName(name));
     if (filenames::IsHtmlName(name)) {
-        const textfile::ScratchFile source(document);
+        const textfile::ScratchFile source(TextOf(mFile));
         StrFunc->TextToHtml(source.Path(), filenames::ChangeExtension(name, ".htm"));
     } else {
-        textfile::WriteFile(PathOf(SaveDialog1.fileName), document);
+        textfile::WriteFile(PathOf(SaveDialog1.fileName), TextOf(mFile));
     }
     CurrentPlatform().MessageBox(this, "另存为成功！", "提示", Platform::Icon::Information);
 }

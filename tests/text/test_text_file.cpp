@@ -26,6 +26,13 @@ Lines Split(std::string_view bytes, std::size_t chunk) {
     return lines;
 }
 
+// A byte source handing out the given pieces.
+textfile::ByteSource Pieces(std::vector<std::string> pieces) {
+    return [pieces = std::move(pieces), next = std::size_t(0)]() mutable -> std::string_view {
+        return next < pieces.size() ? pieces[next++] : std::string_view();
+    };
+}
+
 template <typename F> std::string ErrorOf(F&& f) {
     try {
         f();
@@ -142,7 +149,7 @@ TEST_F(TempDir, WriteFileFollowsASymbolicLink) {
     fs::create_directory(dir / "real");
     Write(dir / "real" / "t.txt", "old");
     fs::create_symlink("real/t.txt", dir / "link.txt");
-    textfile::WriteFile(dir / "link.txt", "new");
+    textfile::WriteFile(dir / "link.txt", Pieces({"ne", "w"}));
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
     EXPECT_EQ(Read(dir / "real" / "t.txt"), "new");
 }
@@ -195,8 +202,8 @@ TEST_F(TempDir, WriteFileWritesADeviceInPlace) {
 TEST(ScratchFile, IsANewFileRemovedAfterUse) {
     fs::path first;
     {
-        const textfile::ScratchFile scratch("a\r\nb");
-        const textfile::ScratchFile other("");
+        const textfile::ScratchFile scratch(Pieces({"a\r", "\nb"}));
+        const textfile::ScratchFile other(Pieces({}));
         first = scratch.Path();
         EXPECT_NE(first, other.Path());
         EXPECT_EQ(first.parent_path(), fs::temp_directory_path());

@@ -233,7 +233,9 @@ TEST_F(Files, BlankDocumentIsNotSaved) {
 }
 
 TEST_F(Files, SaveWritesTheLoadedFileBackInPlace) {
-    const std::string crLf = "id,name\r\n1,\xD6\xD0\xCE\xC4\r\n\r\n2,x\r\n";
+    std::string crLf = "id,name\r\n1,\xD6\xD0\xCE\xC4\r\n\r\n";
+    for (int row = 2; crLf.size() < 3'000'000; ++row)  // beyond the pieces the save writes in
+        crLf += std::to_string(row) + ",\xCE\xC4\r\n";
     Write(dir / "data.csv", crLf);
     Write(dir / "lf.txt", "a\nb\n");
     form.WMDropFiles({Q(dir / "data.csv")});
