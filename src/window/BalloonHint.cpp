@@ -2,6 +2,7 @@
 #include "BalloonHint.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,7 +112,8 @@ bool BalloonHint::ShowAt(QPoint tip) {
 }
 
 // Below the tip where the screen has room, else above; shifted sideways to stay on the screen,
-// the stem moving along the body to keep its tip where it belongs.
+// the stem moving along the body to keep its tip where it belongs (its base turning left near
+// the body's right end).
 void BalloonHint::Place(QPoint tip, const QRect& screen) {
     const QSize body = BodySize();
     const QSize whole(body.width(), body.height() + kStemHeight);
@@ -119,10 +121,23 @@ void BalloonHint::Place(QPoint tip, const QRect& screen) {
     const int top = stemUp_ ? tip.y() : tip.y() - whole.height() + 1;
     const int rightmost = std::max(screen.left(), screen.right() + 1 - whole.width());
     const int left = std::clamp(tip.x() - kStemOffset, screen.left(), rightmost);
-    const int stemX = std::clamp(tip.x() - left, kRadius, whole.width() - kRadius - kStemWidth);
+    const int stemX = std::clamp(tip.x() - left, kRadius, whole.width() - kRadius);
+    stemBaseLeftward_ = stemX + kStemWidth > whole.width() - kRadius;
     stemTip_ = QPoint(stemX, stemUp_ ? 0 : whole.height() - 1);
     setGeometry(left, top, whole.width(), whole.height());
-    setMask(QRegion(Outline().toFillPolygon().toPolygon()));
+    setMask(Shape());
+}
+
+// The outline with its border pixels, for the window's shape.
+QBitmap BalloonHint::Shape() const {
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(Qt::color1);
+    painter.setBrush(Qt::color1);
+    painter.drawPath(Outline());
+    painter.end();
+    return shape;
 }
 
 // The rounded body and the stem in one outline, so the border runs round both.
@@ -130,10 +145,11 @@ QPainterPath BalloonHint::Outline() const {
     const QRectF body(0.5, stemUp_ ? kStemHeight + 0.5 : 0.5, width() - 1,
                       height() - kStemHeight - 1);
     const qreal baseY = stemUp_ ? body.top() + 1 : body.bottom() - 1;
+    const qreal tipX = stemTip_.x() + 0.5;
     QPainterPath stem;
-    stem.moveTo(stemTip_.x() + 0.5, stemTip_.y() + 0.5);
-    stem.lineTo(stemTip_.x() + 0.5, baseY);
-    stem.lineTo(stemTip_.x() + 0.5 + kStemWidth, baseY);
+    stem.moveTo(tipX, stemTip_.y() + 0.5);
+    stem.lineTo(tipX, baseY);
+    stem.lineTo(stemBaseLeftward_ ? tipX - kStemWidth : tipX + kStemWidth, baseY);
     stem.closeSubpath();
     QPainterPath outline;
     outline.addRoundedRect(body, kRadius, kRadius);

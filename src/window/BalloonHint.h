@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBitmap>
+#include <QPainterPath>
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
@@ -31,6 +33,7 @@ protected:
 private:
     QSize BodySize() const;
     QPainterPath Outline() const;
+    QBitmap Shape() const;
     void Place(QPoint tip, const QRect& screen);
     void PaintNow();
 
@@ -41,4 +44,5 @@ private:
     QSizeF textSize_;
     QPoint stemTip_;
     bool stemUp_ = true;
+    bool stemBaseLeftward_ = false;
 };

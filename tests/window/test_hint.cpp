@@ -80,6 +80,17 @@ TEST_F(Hint, StemTipIsAtTheTrackPointOfTheTargetsScreenRectangle) {
     EXPECT_EQ(seen->stemTipOnScreen, QPoint(x, y));
 }
 
+TEST_F(Hint, NearTheScreensCornerTheBalloonTurnsButItsStemStillPointsAtTheTarget) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QWidget corner(nullptr, Qt::FramelessWindowHint);
+    corner.setGeometry(QRect(screen.bottomRight() - QPoint(19, 9), QSize(20, 10)));
+    corner.show();
+    form.QiPaoShowMessage(&corner, "text", "title", 3, 10, 0, 0);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->stemTipOnScreen, corner.mapToGlobal(QPoint(10, 5)));
+    EXPECT_EQ(seen->icon, 3);
+}
+
 TEST_F(Hint, NoTargetShowsNothingAndDoesNotWait) {
     form.QiPaoShowMessage(nullptr, "text", "title", 1, 1000, 0, 0);
     EXPECT_TRUE(platform.calls.isEmpty());
