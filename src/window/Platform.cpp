@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -55,8 +56,10 @@ std::optional<QString> ChosenFile(QFileDialog& dialog) {
     return dialog.selectedFiles().first();
 }
 
-// The font dialog shows point sizes; the window's fonts are given in pixels at 96 dpi.
-QFont InPoints(QFont font) {
+// As the dialog lists it: the installed family standing in for a missing one, and point sizes
+// where the window's fonts are given in pixels at 96 dpi.
+QFont AsListed(QFont font) {
+    font.setFamily(QFontInfo(font).family());
     if (font.pixelSize() > 0)
         font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
     return font;
@@ -71,7 +74,7 @@ public:
         setWindowTitle("字体");
         fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
         fonts_->setWindowFlags(Qt::Widget);
-        fonts_->setCurrentFont(InPoints(current.font));
+        fonts_->setCurrentFont(AsListed(current.font));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -111,7 +114,10 @@ class QtPlatform : public Platform {
 public:
     void MessageBox(QWidget* owner, const QString& text, const QString& title,
                     Icon icon) override {
-        QMessageBox box(ToQtIcon(icon), title, text, QMessageBox::Ok, owner);
+        // Messages break lines with CR LF and are never markup, whatever a file name holds.
+        QMessageBox box(ToQtIcon(icon), title, QString(text).replace("\r\n", "\n"), QMessageBox::Ok,
+                        owner);
+        box.setTextFormat(Qt::PlainText);
         if (owner) {
             box.setWindowModality(Qt::WindowModal);
             box.exec();
