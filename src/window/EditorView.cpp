@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -30,6 +31,7 @@ constexpr Offset kLongPiece = 16 * kChunk;   // longer pieces keep checkpoints o
 constexpr std::size_t kCheckpointCache = 8;  // long pieces whose checkpoints are kept
 constexpr int kTabColumns = 8;
 constexpr int kAutoScrollMs = 50;
+constexpr int kLongestPieceRecheckMs = 500;
 
 std::set<EditorView*>& LiveViews() {
     static std::set<EditorView*> views;
@@ -44,6 +46,8 @@ public:
         : font_(DrawingFont(font)), smallFont_(SmallFont(font_)), fm_(font_), smallFm_(smallFont_),
           advances_(0x10000, -1.0f) {
         standIns_.fill(-1.0f);
+        for (int c = 0x20; c < 0x7F; ++c)
+            ascii_[c - 0x20] = fm_.horizontalAdvance(QChar(c));
         lineHeight_ = std::max(1, int(std::ceil(fm_.height())));
         ascent_ = fm_.ascent();
         unitWidth_ = std::max({fm_.averageCharWidth(), fm_.horizontalAdvance(u'0'),
@@ -59,6 +63,7 @@ public:
     qreal UnitWidth() const { return unitWidth_; }
     qreal TabStopAfter(qreal x) const { return (std::floor(x / tabWidth_) + 1) * tabWidth_; }
 
+    qreal AsciiAdvance(unsigned char printable) const { return ascii_[printable - 0x20]; }
     qreal Advance(char16_t unit) {
         float& w = advances_[unit];
         if (w < 0)
@@ -108,6 +113,7 @@ private:
     QFontMetricsF smallFm_;
     std::vector<float> advances_;
     std::array<float, 256> standIns_;
+    std::array<qreal, 0x7F - 0x20> ascii_;
     int lineHeight_ = 1;
     qreal ascent_ = 0;
     qreal unitWidth_ = 1;
@@ -144,24 +150,46 @@ public:
 
     Offset PieceStart() const { return pieceStart_; }
     Offset PieceLength() const { return pieceLength_; }
+    Offset Position() const { return pos_; }
     qreal X() const { return x_; }
+    bool AtEnd() const { return pieceStart_ < 0 || pos_ >= pieceLength_; }
+
+    // Moves to the first character start at or after `limit` (or the end), summing widths only;
+    // printable ASCII, nearly all of a long line, takes a tight loop.
+    void SkipTo(Offset limit) {
+        limit = std::min(limit, pieceLength_);
+        Glyph g;
+        while (!AtEnd() && pos_ < limit) {
+            Fill();
+            const Offset stop = std::min(limit, bufferStart_ + Offset(buffer_.size()));
+            const char* bytes = buffer_.data() - bufferStart_;
+            while (pos_ < stop) {
+                const unsigned char byte = static_cast<unsigned char>(bytes[pos_]);
+                if (byte < 0x20 || byte >= 0x7F)
+                    break;
+                x_ += metrics_.AsciiAdvance(byte);
+                ++pos_;
+            }
+            if (pos_ < limit)
+                Next(g);
+        }
+    }
 
     bool Next(Glyph& g) {
-        if (pieceStart_ < 0 || pos_ >= pieceLength_)
+        if (AtEnd())
             return false;
-        const Offset bufferEnd = bufferStart_ + Offset(buffer_.size());
-        if (pos_ < bufferStart_ || pos_ >= bufferEnd || (pos_ + 1 == bufferEnd && bufferEnd < pieceLength_)) {
-            bufferStart_ = pos_;
-            buffer_ = model_.TextRange(pieceStart_ + pos_,
-                                       pieceStart_ + std::min(pieceLength_, pos_ + kChunk));
-        }
+        Fill();
         const std::size_t i = std::size_t(pos_ - bufferStart_);
         const unsigned char byte = static_cast<unsigned char>(buffer_[i]);
         g.offset = pos_;
         g.x = x_;
         g.length = 1;
         g.bytes[0] = byte;
-        if (byte == '\t') {
+        if (byte >= 0x20 && byte < 0x7F) {  // most bytes: no table look-up needed
+            g.kind = GlyphKind::Text;
+            g.unit = byte;
+            g.width = metrics_.AsciiAdvance(byte);
+        } else if (byte == '\t') {
             g.kind = GlyphKind::Tab;
             g.width = metrics_.TabStopAfter(x_) - x_;
         } else if (byte < 0x20 || byte == 0x7F) {
@@ -189,6 +217,17 @@ public:
     }
 
 private:
+    // Makes the buffer hold pos_ and, where the piece has it, the byte after it.
+    void Fill() {
+        const Offset bufferEnd = bufferStart_ + Offset(buffer_.size());
+        const bool holdsPos = pos_ >= bufferStart_ && pos_ < bufferEnd;
+        const bool holdsNext = pos_ + 1 < bufferEnd || bufferEnd == pieceLength_;
+        if (holdsPos && holdsNext)
+            return;
+        bufferStart_ = pos_;
+        buffer_ = model_.TextRange(pieceStart_ + pos_, pieceStart_ + std::min(pieceLength_, pos_ + kChunk));
+    }
+
     const EditorModel& model_;
     GlyphMetrics& metrics_;
     Offset pieceStart_;
@@ -236,8 +275,17 @@ struct EditorView::Impl : EditorListener {
     QColor color = Qt::black;
     std::unique_ptr<GlyphMetrics> metrics;
 
-    // Checkpoints of long pieces, most recently used last.
-    std::vector<std::pair<LineIndex, std::vector<Checkpoint>>> checkpoints;
+    // Checkpoints of long pieces, most recently used last; made lazily from the line's start.
+    struct LongPiece {
+        LineIndex piece;
+        std::vector<Checkpoint> marks;
+        bool complete;
+    };
+    std::vector<LongPiece> checkpoints;
+    // The longest piece in bytes: grows with each change at once, and is read back from the
+    // model (which may have to search for it) only a while after the changes stop.
+    Offset longestPiece = 0;
+    QBasicTimer longestPieceTimer;
     // Widest text seen when the caret was brought into view, beyond the estimate.
     qreal widestSeen = 0;
     // The x that Up/Down and Page Up/Down keep to; negative: take the caret's.
@@ -277,42 +325,52 @@ struct EditorView::Impl : EditorListener {
     qreal OriginX() const { return kMargin - q.horizontalScrollBar()->value(); }
     LineIndex LastPiece() const { return std::max<LineIndex>(0, model.PieceCount() - 1); }
 
-    const std::vector<Checkpoint>& CheckpointsOf(LineIndex piece) {
+    // The checkpoints of a piece, made as far as `needed` says; a short piece has only its start.
+    template <typename Needed>
+    const std::vector<Checkpoint>& CheckpointsOf(LineIndex piece, Needed needed) {
         static const std::vector<Checkpoint> lineStart{Checkpoint{}};
         if (model.PieceLength(piece) < kLongPiece)
             return lineStart;
         auto found = std::find_if(checkpoints.begin(), checkpoints.end(),
-                                  [piece](const auto& entry) { return entry.first == piece; });
+                                  [piece](const LongPiece& entry) { return entry.piece == piece; });
         if (found != checkpoints.end()) {
             std::rotate(found, found + 1, checkpoints.end());
-            return checkpoints.back().second;
+        } else {
+            if (checkpoints.size() >= kCheckpointCache)
+                checkpoints.erase(checkpoints.begin());
+            checkpoints.push_back({piece, {Checkpoint{}}, false});
         }
-        if (checkpoints.size() >= kCheckpointCache)
-            checkpoints.erase(checkpoints.begin());
-        std::vector<Checkpoint> marks{Checkpoint{}};
-        PieceWalker walker(model, *metrics, piece, Checkpoint{});
-        for (Glyph g; walker.Next(g);)
-            if (g.offset >= marks.back().offset + kChunk)
-                marks.push_back({g.offset, g.x});
-        checkpoints.emplace_back(piece, std::move(marks));
-        return checkpoints.back().second;
+        LongPiece& entry = checkpoints.back();
+        if (!entry.complete && needed(entry.marks.back())) {
+            PieceWalker walker(model, *metrics, piece, entry.marks.back());
+            while (needed(entry.marks.back())) {
+                walker.SkipTo(entry.marks.back().offset + kChunk);
+                if (walker.AtEnd()) {
+                    entry.complete = true;
+                    break;
+                }
+                entry.marks.push_back({walker.Position(), walker.X()});
+            }
+        }
+        return entry.marks;
     }
 
     void ForgetCheckpoints(const TextChange& change) {
-        std::erase_if(checkpoints, [&](const auto& entry) {
-            return change.reset || entry.first >= change.firstPiece;
+        std::erase_if(checkpoints, [&](const LongPiece& entry) {
+            return change.reset || entry.piece >= change.firstPiece;
         });
     }
 
     Checkpoint CheckpointAtOffset(LineIndex piece, Offset offset) {
-        const auto& marks = CheckpointsOf(piece);
+        const auto& marks =
+            CheckpointsOf(piece, [offset](const Checkpoint& last) { return last.offset + kChunk <= offset; });
         auto after = std::upper_bound(marks.begin(), marks.end(), offset,
                                       [](Offset o, const Checkpoint& c) { return o < c.offset; });
         return *std::prev(after);
     }
 
     Checkpoint CheckpointAtX(LineIndex piece, qreal x) {
-        const auto& marks = CheckpointsOf(piece);
+        const auto& marks = CheckpointsOf(piece, [x](const Checkpoint& last) { return last.x <= x; });
         auto after = std::upper_bound(marks.begin(), marks.end(), x,
                                       [](qreal v, const Checkpoint& c) { return v < c.x; });
         return after == marks.begin() ? marks.front() : *std::prev(after);
@@ -374,7 +432,7 @@ struct EditorView::Impl : EditorListener {
         vbar->setPageStep(rows);
         vbar->setSingleStep(1);
 
-        const qreal estimate = qreal(model.MaxPieceLength()) * metrics->UnitWidth();
+        const qreal estimate = qreal(longestPiece) * metrics->UnitWidth();
         const qreal content = std::max(estimate, widestSeen) + 2 * kMargin + 1;
         const qreal range = std::max(0.0, content - q.viewport()->width());
         QScrollBar* hbar = q.horizontalScrollBar();
@@ -455,8 +513,26 @@ struct EditorView::Impl : EditorListener {
 
     // --- EditorListener -------------------------------------------------------------------
 
+    void FollowLongestPiece(const TextChange& change) {
+        if (change.reset) {
+            longestPiece = model.MaxPieceLength();
+            return;
+        }
+        for (LineIndex i = change.firstPiece; i < change.firstPiece + change.piecesInserted; ++i)
+            longestPiece = std::max(longestPiece, model.PieceLength(i));
+        longestPieceTimer.start(kLongestPieceRecheckMs, &q);
+    }
+
+    void RecheckLongestPiece() {
+        longestPieceTimer.stop();
+        longestPiece = model.MaxPieceLength();
+        if (!model.BufferedPaint())
+            UpdateScrollBars();
+    }
+
     void TextChanged(const TextChange& change) override {
         ForgetCheckpoints(change);
+        FollowLongestPiece(change);
         if (change.reset)
             widestSeen = 0;
         if (model.BufferedPaint()) {
@@ -560,78 +636,83 @@ struct EditorView::Impl : EditorListener {
         QColor text, selectionBack, selectionText, standInBack;
     };
 
-    // Draws runs of plain characters with one drawText each; tabs and stand-ins break a run.
-    class RunPainter {
-    public:
-        RunPainter(QPainter& p, GlyphMetrics& m, const LineColors& c, qreal originX, int y)
-            : p_(p), m_(m), c_(c), originX_(originX), y_(y) {}
-        ~RunPainter() { Flush(); }
+    // What one line draws, gathered first so the selection's background goes under all of it
+    // (an italic glyph's overhang is not cut by the next glyph's background).
+    struct LinePicture {
+        struct Run {
+            qreal x;
+            QString text;
+            bool selected;
+        };
+        struct Box {
+            qreal x;
+            unsigned char byte;
+            bool selected;
+        };
+        std::vector<Run> runs;
+        std::vector<Box> boxes;
+        qreal selectedFrom = std::numeric_limits<qreal>::max();
+        qreal selectedTo = std::numeric_limits<qreal>::lowest();
+        bool runOpen = false;
 
-        void Add(const Glyph& g, qreal shift, bool selected) {
-            const qreal x = originX_ + g.x + shift;
-            if (g.kind != GlyphKind::Text || selected != selected_)
-                Flush();
+        void Select(qreal from, qreal to) {
+            selectedFrom = std::min(selectedFrom, from);
+            selectedTo = std::max(selectedTo, to);
+        }
+
+        void Add(const Glyph& g, qreal x, bool selected, GlyphMetrics& metrics) {
             if (selected)
-                p_.fillRect(QRectF(x, y_, g.width, m_.LineHeight()), c_.selectionBack);
-            switch (g.kind) {
-            case GlyphKind::Text:
-                if (text_.isEmpty())
-                    x_ = x;
-                selected_ = selected;
-                text_ += QChar(g.unit);
-                break;
-            case GlyphKind::Tab:
-                break;
-            case GlyphKind::StandIn:
-                DrawStandIn(x, g.bytes[0], selected);
-                if (g.length == 2)
-                    DrawStandIn(x + m_.StandInWidth(g.bytes[0]), g.bytes[1], selected);
-                break;
-            }
-        }
-
-        void Flush() {
-            if (text_.isEmpty())
+                Select(x, x + g.width);
+            if (g.kind != GlyphKind::Text) {
+                runOpen = false;
+                if (g.kind == GlyphKind::StandIn) {
+                    boxes.push_back({x, g.bytes[0], selected});
+                    if (g.length == 2)
+                        boxes.push_back({x + metrics.StandInWidth(g.bytes[0]), g.bytes[1], selected});
+                }
                 return;
-            p_.setFont(m_.Font());
-            p_.setPen(selected_ ? c_.selectionText : c_.text);
-            p_.drawText(QPointF(x_, y_ + m_.Ascent()), text_);
-            text_.clear();
+            }
+            if (!runOpen || runs.back().selected != selected)
+                runs.push_back({x, QString(), selected});
+            runs.back().text += QChar(g.unit);
+            runOpen = true;
         }
-
-    private:
-        void DrawStandIn(qreal x, unsigned char byte, bool selected) {
-            const QRectF box(x + 1, y_ + 2, m_.StandInWidth(byte) - 2, m_.LineHeight() - 4);
-            p_.setRenderHint(QPainter::Antialiasing, true);
-            p_.setPen(Qt::NoPen);
-            p_.setBrush(selected ? c_.selectionText : c_.standInBack);
-            p_.drawRoundedRect(box, 2, 2);
-            p_.setRenderHint(QPainter::Antialiasing, false);
-            p_.setFont(m_.SmallFont());
-            p_.setPen(selected ? c_.selectionBack : QColor(Qt::white));
-            p_.drawText(box, Qt::AlignCenter, GlyphMetrics::StandInLabel(byte));
-        }
-
-        QPainter& p_;
-        GlyphMetrics& m_;
-        const LineColors& c_;
-        qreal originX_;
-        int y_;
-        QString text_;
-        qreal x_ = 0;
-        bool selected_ = false;
     };
 
-    void PaintPreedit(QPainter& p, qreal x, int y, const LineColors& colors) {
-        const qreal width = metrics->TextWidth(preedit);
-        p.fillRect(QRectF(x, y, width, LineHeight()), Qt::white);
+    void DrawStandIn(QPainter& p, const LinePicture::Box& box, int y, const LineColors& colors) {
+        const QRectF rect(box.x + 1, y + 2, metrics->StandInWidth(box.byte) - 2, LineHeight() - 4);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(box.selected ? colors.selectionText : colors.standInBack);
+        p.drawRoundedRect(rect, 2, 2);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setFont(metrics->SmallFont());
+        p.setPen(box.selected ? colors.selectionBack : QColor(Qt::white));
+        p.drawText(rect, Qt::AlignCenter, GlyphMetrics::StandInLabel(box.byte));
+    }
+
+    void DrawPreedit(QPainter& p, qreal x, int y, const LineColors& colors) {
         p.setFont(metrics->Font());
         p.setPen(colors.text);
         p.drawText(QPointF(x, y + metrics->Ascent()), preedit);
         const qreal underline = y + LineHeight() - 1.5;
-        p.drawLine(QPointF(x, underline), QPointF(x + width, underline));
+        p.drawLine(QPointF(x, underline), QPointF(x + metrics->TextWidth(preedit), underline));
     }
 
+    void DrawLine(QPainter& p, const LinePicture& picture, int y, const LineColors& colors) {
+        if (picture.selectedFrom < picture.selectedTo)
+            p.fillRect(QRectF(picture.selectedFrom, y, picture.selectedTo - picture.selectedFrom, LineHeight()),
+                       colors.selectionBack);
+        p.setFont(metrics->Font());
+        for (const LinePicture::Run& run : picture.runs) {
+            p.setPen(run.selected ? colors.selectionText : colors.text);
+            p.drawText(QPointF(run.x, y + metrics->Ascent()), run.text);
+        }
+        for (const LinePicture::Box& box : picture.boxes)
+            DrawStandIn(p, box, y, colors);
+    }
+
+    // Draws the part of a piece inside the clip; the preedit, if any, goes in at `preeditAt`.
     void PaintPiece(QPainter& p, LineIndex piece, int y, const QRect& clip, const LineColors& colors,
                     Offset selStart, Offset selEnd, Offset preeditAt) {
         const qreal originX = OriginX();
@@ -640,41 +721,46 @@ struct EditorView::Impl : EditorListener {
         const qreal preeditWidth = preeditAt >= 0 ? metrics->TextWidth(preedit) : 0;
 
         const Checkpoint from = CheckpointAtX(piece, left);
-        bool preeditDrawn = preeditAt < 0 || from.offset > preeditAt;
-        qreal shift = preeditAt >= 0 && preeditDrawn ? preeditWidth : 0;
+        bool preeditPlaced = preeditAt < 0 || from.offset > preeditAt;
+        qreal shift = preeditAt >= 0 && preeditPlaced ? preeditWidth : 0;
+        std::optional<qreal> preeditX;
         PieceWalker walker(model, *metrics, piece, from);
         const Offset start = walker.PieceStart();
         const Offset length = walker.PieceLength();
         const Offset sa = std::clamp(selStart - start, Offset(0), length);
         const Offset sb = std::clamp(selEnd - start, Offset(0), length);
 
-        RunPainter runs(p, *metrics, colors, originX, y);
+        LinePicture picture;
         bool reachedEnd = true;
         for (Glyph g; walker.Next(g);) {
-            if (!preeditDrawn && g.offset >= preeditAt) {
-                runs.Flush();
-                PaintPreedit(p, originX + g.x, y, colors);
-                preeditDrawn = true;
+            if (!preeditPlaced && g.offset >= preeditAt) {
+                preeditX = originX + g.x;
+                preeditPlaced = true;
                 shift = preeditWidth;
+                picture.runOpen = false;
             }
             if (g.x + shift > right) {
                 reachedEnd = false;
                 break;
             }
             if (g.x + g.width + shift >= left)
-                runs.Add(g, shift, g.offset >= sa && g.offset < sb);
+                picture.Add(g, originX + g.x + shift, g.offset >= sa && g.offset < sb, *metrics);
         }
-        runs.Flush();
-        if (!reachedEnd)
-            return;
-        qreal endX = originX + walker.X() + shift;
-        if (!preeditDrawn) {
-            PaintPreedit(p, endX - shift, y, colors);
-            endX += preeditWidth;
+        if (reachedEnd) {
+            if (!preeditPlaced) {
+                preeditX = originX + walker.X();
+                preeditPlaced = true;
+                shift = preeditWidth;
+            }
+            const qreal endX = originX + walker.X() + shift;
+            const bool breakSelected =
+                piece < LastPiece() && selStart <= start + length && selEnd >= start + length + 2;
+            if (breakSelected)
+                picture.Select(endX, endX + metrics->UnitWidth());
         }
-        const bool breakSelected = piece < LastPiece() && selStart <= start + length && selEnd >= start + length + 2;
-        if (breakSelected)
-            p.fillRect(QRectF(endX, y, metrics->UnitWidth(), LineHeight()), colors.selectionBack);
+        DrawLine(p, picture, y, colors);
+        if (preeditX)
+            DrawPreedit(p, *preeditX, y, colors);
     }
 
     void Paint(QPainter& p, const QRect& clip) {
@@ -1013,6 +1099,7 @@ EditorView::EditorView(EditorModel& model, QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     model.AddListener(d);
+    d->longestPiece = model.MaxPieceLength();
     d->UpdateScrollBars();
     d->SelectionRows(d->shownFirstRow, d->shownLastRow);
 }
@@ -1100,6 +1187,8 @@ void EditorView::timerEvent(QTimerEvent* event) {
         d->UpdateCaret();
     } else if (event->timerId() == d->autoScrollTimer.timerId()) {
         d->AutoScrollStep();
+    } else if (event->timerId() == d->longestPieceTimer.timerId()) {
+        d->RecheckLongestPiece();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

@@ -338,6 +338,29 @@ TEST_F(EditorViewTest, PaintsTheSelectionWhereTheCharactersAre) {
     EXPECT_GE(RectOf(6).left(), RectOf(5).right());
 }
 
+// A long line is measured from checkpoints along it; they must agree with the line's start,
+// also where a chunk boundary falls inside a double-byte character, and after an edit.
+TEST_F(EditorViewTest, PositionsAlongAVeryLongLineStayExact) {
+    const std::string unit = Gbk("a中b") + "\x01";  // 5 bytes: chunk boundaries land mid-character
+    std::string line;
+    for (int i = 0; i < 30000; ++i)
+        line += unit;
+    model.SetWholeText("x\r\n" + line);
+    const Offset start = 3;
+    auto x = [&](Offset offset) { return RectOf(offset).left(); };
+    const int unitWidth = x(start + 5) - x(start);
+    for (int first : {810, 1630, 2450, 24570, 29980}) {
+        for (int k = first; k < first + 19; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NEAR(x(start + 5 * (k + 1)) - x(start + 5 * k), unitWidth, 1);
+        }
+    }
+    const int before = x(start + 5 * 20000);
+    model.SetAnchorAndCaret(start + 1, start + 1);
+    Run(T("中"));
+    EXPECT_EQ(x(start + 5 * 20000 + 2) - before, x(start + 3) - x(start + 1));
+}
+
 TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {
     model.SetWholeText(Gbk("ab中\r\n文"));
     model.SetAnchorAndCaret(4, 1);
