@@ -161,6 +161,15 @@ TEST_F(MainWindow, LabelsSitAtTheirPlacesAndFitTheirCaptions) {
     }
 }
 
+TEST_F(MainWindow, FiguresGrowTheirLabelsWhileShown) {
+    form.show();
+    form.Label5->setText("1234567");
+    form.Label8->setText("[当前列：123456    当前行：7654321]");
+    QCoreApplication::sendPostedEvents();
+    for (QLabel* label : {form.Label5, form.Label8})
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+}
+
 TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {
     for (QLabel* separator : {form.Label3, form.Label9}) {
         SCOPED_TRACE(separator->objectName().toStdString());
