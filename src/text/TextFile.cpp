@@ -56,15 +56,15 @@ private:
     bool kept_ = false;
 };
 
-bool IsSpecial(char c) { return c == '\0' || c == '\r' || c == kEndOfText; }
+bool IsSpecial(char c) { return c == '\0' || c == '\n' || c == '\r' || c == kEndOfText; }
 
-// The first NUL, CR or byte 26 in text[from, end), or end. Eight bytes at a time, passing over
-// every word that has no byte below 27.
-std::size_t FindSpecial(std::string_view text, std::size_t from, std::size_t end) {
+// The first NUL, LF, CR or byte 26 from text[from], or the end. Eight bytes at a time, passing
+// over every word that has no byte below 27.
+std::size_t FindSpecial(std::string_view text, std::size_t from) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
     std::size_t i = from;
-    for (; i + 8 <= end; i += 8) {
+    for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
         if (((word - kOnes * (kEndOfText + 1)) & ~word & kHighBits) == 0)
@@ -73,10 +73,10 @@ std::size_t FindSpecial(std::string_view text, std::size_t from, std::size_t end
             if (IsSpecial(text[j]))
                 return j;
     }
-    for (; i < end; ++i)
+    for (; i < text.size(); ++i)
         if (IsSpecial(text[i]))
             return i;
-    return end;
+    return text.size();
 }
 
 [[noreturn]] void ThrowLoadError(int error, const std::filesystem::path& path) {
@@ -166,15 +166,19 @@ void LineSplitter::Finish() {
 }
 
 std::size_t LineSplitter::FeedLine(std::string_view chunk, std::size_t from) {
-    const std::size_t lineFeed = chunk.find('\n', from);
-    const std::size_t end = lineFeed == std::string_view::npos ? chunk.size() : lineFeed;
     for (std::size_t i = from;;) {
-        const std::size_t special = FindSpecial(chunk, i, end);
+        const std::size_t special = FindSpecial(chunk, i);
         if (!cut_)
             Keep(chunk.substr(i, special - i));
-        if (special == end)
-            break;
-        if (chunk[special] == kEndOfText) {
+        if (special == chunk.size()) {
+            lineBegun_ = lineBegun_ || special > from;
+            return special;
+        }
+        switch (chunk[special]) {
+        case '\n':
+            EndLine();
+            return special + 1;
+        case kEndOfText:
             if (!lineBegun_ && special == from) {
                 state_ = State::Ended;
                 return chunk.size();
@@ -182,15 +186,14 @@ std::size_t LineSplitter::FeedLine(std::string_view chunk, std::size_t from) {
             EndLine();
             state_ = State::SkippingRest;
             return special + 1;
+        case '\0':
+            cut_ = true;
+            break;
+        default:  // a CR is dropped
+            break;
         }
-        cut_ = cut_ || chunk[special] == '\0';  // a CR is simply dropped
         i = special + 1;
     }
-    lineBegun_ = lineBegun_ || end > from;
-    if (lineFeed == std::string_view::npos)
-        return chunk.size();
-    EndLine();
-    return lineFeed + 1;
 }
 
 std::size_t LineSplitter::SkipRest(std::string_view chunk, std::size_t from) {

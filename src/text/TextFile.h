@@ -27,7 +27,7 @@ public:
 private:
     enum class State { InLine, SkippingRest, Ended };
 
-    // Feeds chunk[from, LF or end); returns where to go on.
+    // Takes bytes of the current line from chunk[from] on, up to its LF; returns where to go on.
     std::size_t FeedLine(std::string_view chunk, std::size_t from);
     std::size_t SkipRest(std::string_view chunk, std::size_t from);
     void Keep(std::string_view bytes);

@@ -75,6 +75,33 @@ std::optional<QString> AskSaveName(TForm1& form, const QStringList& filters) {
     return CurrentPlatform().SaveFile(&form, form.SaveDialog1);
 }
 
+// Appends lines to the editor in runs of up to a megabyte joined by CR LF: the same text as one
+// AppendLine per line, without the editor's per-change work for every line of a long file.
+class LineAppender {
+public:
+    explicit LineAppender(EditorModel& editor) : editor_(editor) {}
+    void Add(std::string_view line) {
+        if (lines_++ > 0)
+            run_ += "\r\n";
+        run_ += line;
+        if (run_.size() >= kRunBytes)
+            Flush();
+    }
+    void Flush() {
+        if (lines_ == 0)
+            return;
+        editor_.AppendLine(run_);
+        run_.clear();
+        lines_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kRunBytes = 1 << 20;
+    EditorModel& editor_;
+    std::string run_;
+    std::size_t lines_ = 0;
+};
+
 }  // namespace
 
 void TForm1::ButtonopentxtClick() {
@@ -116,8 +143,15 @@ void TForm1::btnOpenClick() {
     Edit1->clear();
     mFile.ClearText();
     const BufferedPainting buffered(mFile);
-    textfile::ReadLines(PathOf(fileDir->text()),
-                        [this](std::string_view line) { mFile.AppendLine(line); });
+    LineAppender appender(mFile);
+    try {
+        textfile::ReadLines(PathOf(fileDir->text()),
+                            [&appender](std::string_view line) { appender.Add(line); });
+    } catch (...) {
+        appender.Flush();  // the lines read before the failure stay
+        throw;
+    }
+    appender.Flush();
 }
 
 void TForm1::btnOKClick() {
