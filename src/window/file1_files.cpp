@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+
 #include "EditorView.h"
 #include "FileNames.h"
 #include "PositionComboBox.h"
@@ -75,8 +78,9 @@ std::optional<QString> AskSaveName(TForm1& form, const QStringList& filters) {
     return CurrentPlatform().SaveFile(&form, form.SaveDialog1);
 }
 
-// Appends lines to the editor in runs of up to a megabyte joined by CR LF: the same text as one
-// AppendLine per line, without the editor's per-change work for every line of a long file.
+// Appends lines to the editor in runs of up to a megabyte joined by CR LF. As the loader's text
+// always ends with CR LF, that is the same text as one AppendLine per line, without the
+// editor's per-change work for every line of a long file.
 class LineAppender {
 public:
     explicit LineAppender(EditorModel& editor) : editor_(editor) {}
