@@ -32,6 +32,7 @@ constexpr std::size_t kCheckpointCache = 8;  // long pieces whose checkpoints ar
 constexpr int kTabColumns = 8;
 constexpr int kAutoScrollMs = 50;
 constexpr int kLongestPieceRecheckMs = 500;
+constexpr Offset kAnnouncedTextLimit = 1 << 20;  // bytes; larger texts announce no text changes
 
 std::set<EditorView*>& LiveViews() {
     static std::set<EditorView*> views;
@@ -283,7 +284,7 @@ struct EditorView::Impl : EditorListener {
     };
     std::vector<LongPiece> checkpoints;
     // The longest piece in bytes: grows with each change at once, and is read back from the
-    // model (which may have to search for it) only a while after the changes stop.
+    // model (which may have to search for it) at most every half second while changes go on.
     Offset longestPiece = 0;
     QBasicTimer longestPieceTimer;
     // Widest text seen when the caret was brought into view, beyond the estimate.
@@ -520,7 +521,8 @@ struct EditorView::Impl : EditorListener {
         }
         for (LineIndex i = change.firstPiece; i < change.firstPiece + change.piecesInserted; ++i)
             longestPiece = std::max(longestPiece, model.PieceLength(i));
-        longestPieceTimer.start(kLongestPieceRecheckMs, &q);
+        if (!longestPieceTimer.isActive())  // restarting a timer per change would cost more than the change
+            longestPieceTimer.start(kLongestPieceRecheckMs, &q);
     }
 
     void RecheckLongestPiece() {
@@ -599,6 +601,10 @@ struct EditorView::Impl : EditorListener {
     void AnnounceText() {
         if (!QAccessible::isActive())
             return;
+        if (model.TextLength() > kAnnouncedTextLimit) {
+            accessibleText.clear();  // too big to compare on every change; readers still follow the caret
+            return;
+        }
         QString now = FromAnsi(model.WholeText());
         int prefix = 0;
         const int shorter = int(std::min(now.size(), accessibleText.size()));
@@ -884,14 +890,11 @@ struct EditorView::Impl : EditorListener {
         return model.LineStartOffset(target) + OffsetAtX(target, goalX);
     }
 
+    // Vertical moves keep the goal x that SelectionChanged otherwise forgets.
     void MoveCaret(Offset target, bool extend, bool vertical = false) {
-        const Offset anchor = extend ? model.Anchor() : target;
-        const qreal keptGoal = goalX;
         movingVertically = vertical;
-        model.SetAnchorAndCaret(anchor, target, true);
+        model.SetAnchorAndCaret(extend ? model.Anchor() : target, target, true);
         movingVertically = false;
-        if (vertical)
-            goalX = keptGoal;
     }
 
     // A movement key: true when it was one.
@@ -1155,8 +1158,8 @@ bool EditorView::event(QEvent* event) {
             return true;
         }
     }
-    // Tab types a tab; Ctrl+Tab and Shift+Tab still move the focus.
-    if (event->type() == QEvent::KeyPress) {
+    // Tab types a tab; Ctrl+Tab, Shift+Tab and Tab in a read-only editor still move the focus.
+    if (event->type() == QEvent::KeyPress && !d->model.ReadOnly()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             keyPressEvent(key);
