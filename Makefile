@@ -3,12 +3,13 @@ BUILD_DIR ?= build
 JOBS ?= 2
 PACKAGES := g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-zenhei xvfb xdotool x11-utils \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev dpkg-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_SECONDS ?= 30
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize fuzz bench clean
+.PHONY: deps configure build run test test-sanitize fuzz bench install package test-package clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -62,6 +63,16 @@ fuzz: deps
 
 bench: build
 	./bench/run.sh $(BUILD_DIR)
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD_DIR) && cpack
+
+# Unpacks the package into a scratch root and checks that its files are there.
+test-package: package
+	./tests/package/check.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

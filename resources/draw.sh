@@ -27,3 +27,8 @@ convert -size 128x128 xc:none \
     -fill 'rgb(255,190,40)' -stroke none -draw 'roundrectangle 30,84 97,90 3,3' \
     -fill white -font "$FONT" -pointsize 38 -gravity center -annotate +0-8 'SQL' \
     $STRIP PNG32:icon.png
+
+# The icon in the sizes desktop menus ask for.
+for size in 16 32 48 64; do
+    convert icon.png -resize ${size}x${size} $STRIP PNG32:icon-$size.png
+done
