@@ -13,7 +13,7 @@ namespace {
 
 // No box or dialog blocks; the message pump turns as the program's own does.
 class SilentPlatform : public Platform {
-public:
+  public:
     void MessageBox(QWidget*, const QString&, const QString&, Icon) override {}
     std::optional<QString> OpenFile(QWidget*, const OpenDialog&) override { return {}; }
     std::optional<QString> SaveFile(QWidget*, const SaveDialog&) override { return {}; }
@@ -59,9 +59,9 @@ double OnWindow(const std::string& file, Command command,
     return seconds;
 }
 
-template <typename Command>
-RegisterFigure Figure(const char* name, Command command) {
-    return RegisterFigure(name, [command](const std::string& file) { return OnWindow(file, command); });
+template <typename Command> RegisterFigure Figure(const char* name, Command command) {
+    return RegisterFigure(name,
+                          [command](const std::string& file) { return OnWindow(file, command); });
 }
 
 const RegisterFigure blankLines = Figure("delete_blank_lines", [](TForm1& f) { f.N14Click(); });
@@ -88,4 +88,4 @@ const RegisterFigure trailingBlanks("trailing_blanks_10k", [](const std::string&
         10000);
 });
 
-}  // namespace
+} // namespace

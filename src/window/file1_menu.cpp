@@ -123,7 +123,7 @@ std::string OneSpacePerRun(std::string_view line) {
 // The selected lines, read from the scratch editor and indexed by their space-free form, in
 // their order. Read again whenever the scratch editor changes (a repair run in between).
 class SelectedLines : private EditorListener {
-public:
+  public:
     SelectedLines(EditorModel& scratch, LineIndex count) : scratch_(scratch), count_(count) {
         scratch_.AddListener(this);
     }
@@ -141,7 +141,7 @@ public:
         return found == bySpaceFree_.end() ? none : found->second;
     }
 
-private:
+  private:
     void Read() {
         bySpaceFree_.clear();
         for (LineIndex j = 0; j < count_; ++j) {
@@ -189,7 +189,7 @@ void RepairMatchingLines(EditorModel& document, EditorModel& scratch, Rewrite re
     document.SetSelection(start, length);
 }
 
-}  // namespace
+} // namespace
 
 void TForm1::CreatePopupMenu() {
     QStringList captions;
@@ -212,13 +212,21 @@ void TForm1::mFileMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoin
     PopupMenu1->exec(QCursor::pos());
 }
 
-void TForm1::mFileDblClick() { StrFunc->SelectCaretLine(mFile); }
+void TForm1::mFileDblClick() {
+    StrFunc->SelectCaretLine(mFile);
+}
 
-void TForm1::N6Click() { mFile.CutSelection(); }
+void TForm1::N6Click() {
+    mFile.CutSelection();
+}
 
-void TForm1::N1Click() { mFile.CopySelection(); }
+void TForm1::N1Click() {
+    mFile.CopySelection();
+}
 
-void TForm1::N2Click() { mFile.PasteClipboard(); }
+void TForm1::N2Click() {
+    mFile.PasteClipboard();
+}
 
 void TForm1::N3Click() {
     mFileView->setFocus();
@@ -240,9 +248,13 @@ void TForm1::N5Click() {
     N2Click();
 }
 
-void TForm1::N11Click() { mFile.DeleteSelection(); }
+void TForm1::N11Click() {
+    mFile.DeleteSelection();
+}
 
-void TForm1::N10Click() { mFile.UndoLastChange(); }
+void TForm1::N10Click() {
+    mFile.UndoLastChange();
+}
 
 // The dialog shows the font last chosen in it, not the editor's.
 void TForm1::N9Click() {
@@ -252,22 +264,34 @@ void TForm1::N9Click() {
     }
 }
 
-void TForm1::N14Click() { StrFunc->DeleteBlankLines(mFile); }
+void TForm1::N14Click() {
+    StrFunc->DeleteBlankLines(mFile);
+}
 
-void TForm1::F1Click() { StrFunc->DeleteSpaces(mFile); }
+void TForm1::F1Click() {
+    StrFunc->DeleteSpaces(mFile);
+}
 
-void TForm1::N15Click() { StrFunc->DeleteDigits(mFile); }
+void TForm1::N15Click() {
+    StrFunc->DeleteDigits(mFile);
+}
 
-void TForm1::H1Click() { StrFunc->DeleteLetters(mFile); }
+void TForm1::H1Click() {
+    StrFunc->DeleteLetters(mFile);
+}
 
-void TForm1::N13Click() { StrFunc->CapitalizeLines(mFile); }
+void TForm1::N13Click() {
+    StrFunc->CapitalizeLines(mFile);
+}
 
 void TForm1::N21Click() {
     RepairMatchingLines(mFile, memo_deal,
                         [](const std::string& line) { return StrFunc->TrimLineEnd(line); });
 }
 
-void TForm1::N22Click() { RepairMatchingLines(mFile, memo_deal, OneSpacePerRun); }
+void TForm1::N22Click() {
+    RepairMatchingLines(mFile, memo_deal, OneSpacePerRun);
+}
 
 // The last counted line loses its last character, both bytes of a double-byte one.
 void TForm1::N23Click() {
@@ -294,23 +318,34 @@ void TForm1::N24Click() {
         mFile.ReplaceLine(last, mFile.LineAt(last) + ")");
 }
 
-void TForm1::N16Click() { StrFunc->SelectionToUpper(mFile); }
+void TForm1::N16Click() {
+    StrFunc->SelectionToUpper(mFile);
+}
 
-void TForm1::J1Click() { StrFunc->SelectionToLower(mFile); }
+void TForm1::J1Click() {
+    StrFunc->SelectionToLower(mFile);
+}
 
-void TForm1::N17Click() { StrFunc->NumberLines(mFile); }
+void TForm1::N17Click() {
+    StrFunc->NumberLines(mFile);
+}
 
-void TForm1::N18Click() { StrFunc->CommentSelection(mFile); }
+void TForm1::N18Click() {
+    StrFunc->CommentSelection(mFile);
+}
 
-void TForm1::N19Click() { StrFunc->JoinLines(mFile); }
+void TForm1::N19Click() {
+    StrFunc->JoinLines(mFile);
+}
 
 // The one box with no owner: the window stays usable while the report is shown.
 void TForm1::N20Click() {
     const std::string content = text::Trim(mFile.WholeText());
-    const QString report = QString("\r\n1.非汉字字符个数：%1\r\n2.汉字字符个数：%2\r\n3.汉字个数：%3")
-                               .arg(StrFunc->CountVisibleAscii(content))
-                               .arg(StrFunc->CountHighBytes(content))
-                               .arg(StrFunc->CountMultiByteChars(content));
+    const QString report =
+        QString("\r\n1.非汉字字符个数：%1\r\n2.汉字字符个数：%2\r\n3.汉字个数：%3")
+            .arg(StrFunc->CountVisibleAscii(content))
+            .arg(StrFunc->CountHighBytes(content))
+            .arg(StrFunc->CountMultiByteChars(content));
     CurrentPlatform().MessageBox(nullptr, report, "提示", Platform::Icon::Information);
 }
 

@@ -25,10 +25,12 @@
 
 namespace {
 
-std::string Gbk(const char* utf8) { return codepage::FromUtf8(utf8); }
+std::string Gbk(const char* utf8) {
+    return codepage::FromUtf8(utf8);
+}
 
 class Menu : public ::testing::Test {
-protected:
+  protected:
     Menu() {
         StrFunc = &functions;
         form.mFile.SetClipboard(&clipboard);
@@ -62,25 +64,38 @@ protected:
 
 struct Caption {
     const char* name;
-    const char* caption;  // for the four entries without a key of their own: the text before it
+    const char* caption; // for the four entries without a key of their own: the text before it
     bool keyAdded;
 };
 
 TEST_F(Menu, ListsTwentySevenEntriesInOrderEachWithAKeyOfItsOwn) {
     const Caption expected[] = {
-        {"N6", "剪贴(&X)", false},          {"N1", "复制(&C)", false},
-        {"N2", "粘贴(&V)", false},          {"N3", "全选(&A)", false},
-        {"N7", "全选+剪贴", true},          {"N4", "全选+复制", true},
-        {"N5", "全选+粘贴", true},          {"N11", "删除(&D)", false},
-        {"N10", "撤消(&Z)", false},         {"N9", "字体(&F)", false},
-        {"N14", "去空行(&E)", false},       {"F1", "去空格", true},
-        {"N15", "去数字(&G)", false},       {"H1", "去字母(&H)", false},
-        {"N13", "首字母大写(&B)", false},   {"N21", "去行尾空格(&W)", false},
-        {"N22", "行内空格去多留一(&Y)", false}, {"N23", "去末行最后一个字符(&O)", false},
-        {"N24", "添加内容前后括号(&P)", false}, {"N16", "转换大写(&I)", false},
-        {"J1", "转换小写(&J)", false},      {"N17", "插入行号(&K)", false},
-        {"N18", "新增注释(&L)", false},     {"N19", "合并行(&M)", false},
-        {"N20", "统计(&N)", false},         {"N8", "清空(&Q)", false},
+        {"N6", "剪贴(&X)", false},
+        {"N1", "复制(&C)", false},
+        {"N2", "粘贴(&V)", false},
+        {"N3", "全选(&A)", false},
+        {"N7", "全选+剪贴", true},
+        {"N4", "全选+复制", true},
+        {"N5", "全选+粘贴", true},
+        {"N11", "删除(&D)", false},
+        {"N10", "撤消(&Z)", false},
+        {"N9", "字体(&F)", false},
+        {"N14", "去空行(&E)", false},
+        {"F1", "去空格", true},
+        {"N15", "去数字(&G)", false},
+        {"H1", "去字母(&H)", false},
+        {"N13", "首字母大写(&B)", false},
+        {"N21", "去行尾空格(&W)", false},
+        {"N22", "行内空格去多留一(&Y)", false},
+        {"N23", "去末行最后一个字符(&O)", false},
+        {"N24", "添加内容前后括号(&P)", false},
+        {"N16", "转换大写(&I)", false},
+        {"J1", "转换小写(&J)", false},
+        {"N17", "插入行号(&K)", false},
+        {"N18", "新增注释(&L)", false},
+        {"N19", "合并行(&M)", false},
+        {"N20", "统计(&N)", false},
+        {"N8", "清空(&Q)", false},
         {"N12", "另存为......(&S)", false},
     };
     const QList<QAction*> actions = form.PopupMenu1->actions();
@@ -94,7 +109,8 @@ TEST_F(Menu, ListsTwentySevenEntriesInOrderEachWithAKeyOfItsOwn) {
         EXPECT_EQ(action->objectName(), entry.name);
         if (entry.keyAdded) {
             EXPECT_TRUE(action->text().startsWith(entry.caption));
-            EXPECT_TRUE(addedKey.match(action->text().mid(QString(entry.caption).size())).hasMatch())
+            EXPECT_TRUE(
+                addedKey.match(action->text().mid(QString(entry.caption).size())).hasMatch())
                 << action->text().toStdString();
         } else {
             EXPECT_EQ(action->text(), entry.caption);
@@ -143,7 +159,8 @@ TEST_F(Menu, OnlyARightPressInTheEditorOpensItAtThePointer) {
         QCursor::setPos(pointer);
         // Not where the pointer is: the press's own position is not used.
         QTest::mousePress(form.mFileView->viewport(), press.button, press.modifiers, QPoint(5, 5));
-        QTest::mouseRelease(form.mFileView->viewport(), press.button, press.modifiers, QPoint(5, 5));
+        QTest::mouseRelease(form.mFileView->viewport(), press.button, press.modifiers,
+                            QPoint(5, 5));
         EXPECT_EQ(opened, press.opens ? 1 : 0);
         if (press.opens)
             EXPECT_EQ(openedAt, pointer);
@@ -164,15 +181,15 @@ struct Command {
     Offset start, length;
     std::string after;
     Undo undo;
-    std::string clipboardAfter = "clip";  // the clipboard holds "clip" before each command
+    std::string clipboardAfter = "clip"; // the clipboard holds "clip" before each command
 };
 
 TEST_F(Menu, EachCommandReachesItsOperationAndIsUndoneAsItsKindSays) {
     const Command commands[] = {
         {"N6", "abc", 1, 1, "ac", Undo::Restores, "b"},
-        {"N6", "abc", 1, 0, "abc", Undo::DoesNothing, "clip"},  // cut nothing: clipboard kept
+        {"N6", "abc", 1, 0, "abc", Undo::DoesNothing, "clip"}, // cut nothing: clipboard kept
         {"N1", "abc", 1, 1, "abc", Undo::DoesNothing, "b"},
-        {"N1", "abc", 1, 0, "abc", Undo::DoesNothing, ""},  // copy nothing: an empty text
+        {"N1", "abc", 1, 0, "abc", Undo::DoesNothing, ""}, // copy nothing: an empty text
         {"N2", "abc", 1, 0, "aclipbc", Undo::Restores},
         {"N2", "abc", 1, 1, "aclipc", Undo::Restores},
         {"N7", "a\r\nb", 1, 0, "", Undo::Restores, "a\r\nb"},
@@ -227,7 +244,7 @@ TEST_F(Menu, SelectAllPutsTheFocusInTheEditorAndSelectsEverything) {
 }
 
 TEST_F(Menu, DoubleClickSelectsTheWholeLine) {
-    Load("ab cd\r\nef gh\r\n", 10, 2);  // the word gh, as the view's own double click selects it
+    Load("ab cd\r\nef gh\r\n", 10, 2); // the word gh, as the view's own double click selects it
     emit form.mFileView->DoubleClicked();
     EXPECT_EQ(form.mFile.SelectedText(), "ef gh");
 }
@@ -250,11 +267,10 @@ struct Repair {
 
 TEST_F(Menu, LineRepairsRewriteEveryLineThatMatchesASelectedLine) {
     const Repair repairs[] = {
-        {"N21", "the selected line and its copy elsewhere", "select a   \r\nx\r\nselect  a  \r\n", 0,
-         11, "select a\r\nx\r\nselect a\r\n"},
+        {"N21", "the selected line and its copy elsewhere", "select a   \r\nx\r\nselect  a  \r\n",
+         0, 11, "select a\r\nx\r\nselect a\r\n"},
         {"N21", "TAB and other control bytes go at the end only", " a \t\x01\r\n", 0, 5, " a\r\n"},
-        {"N21", "a partial selection matches no line", "select a   \r\n", 7, 4,
-         "select a   \r\n"},
+        {"N21", "a partial selection matches no line", "select a   \r\n", 7, 4, "select a   \r\n"},
         {"N21", "nothing selected", "a  \r\n", 1, 0, "a  \r\n"},
         {"N22", "runs at the start, inside and at the end", "a   b    d  ", 0, 12, "a b d "},
         {"N22", "a leading run", "   x", 0, 4, " x"},
@@ -309,7 +325,7 @@ TEST_F(Menu, LastCharacterOfTheLastLine) {
         {"a,b,", "a,b"},
         {"x\r\nab,\r\n", "x\r\nab\r\n"},
         {Gbk("x\r\n中文"), Gbk("x\r\n中")},
-        {"ab\x81\x40", "ab"},  // a double-byte character whose second byte is "@"
+        {"ab\x81\x40", "ab"}, // a double-byte character whose second byte is "@"
         {"ab\r\n\r\n", "ab\r\n\r\n"},
         {"", ""},
     };
@@ -323,14 +339,10 @@ TEST_F(Menu, LastCharacterOfTheLastLine) {
 
 TEST_F(Menu, BracketsAroundTheContent) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a\r\nb", "(a\r\nb)"},
-        {"abc", "(abc)"},
-        {"a\r\n", "(a)\r\n"},
-        {"x(y\r\nz", "x(y\r\nz)"},
-        {"a\r\nb)c", "(a\r\nb)c"},
-        {"(a)", "(a)"},
-        {"a\r\n\r\n", "(a\r\n\r\n"},
-        {"", ""},
+        {"a\r\nb", "(a\r\nb)"},      {"abc", "(abc)"},
+        {"a\r\n", "(a)\r\n"},        {"x(y\r\nz", "x(y\r\nz)"},
+        {"a\r\nb)c", "(a\r\nb)c"},   {"(a)", "(a)"},
+        {"a\r\n\r\n", "(a\r\n\r\n"}, {"", ""},
     };
     for (const auto& [before, after] : cases) {
         SCOPED_TRACE(before);
@@ -347,7 +359,7 @@ struct Replacement {
     const char* replacement;
     std::string before;
     std::string after;
-    const char* refusal;  // nullptr: replaced
+    const char* refusal; // nullptr: replaced
 };
 
 TEST_F(Menu, ReplaceAllOrRefuseInTheOrderOfTheChecks) {
@@ -356,10 +368,10 @@ TEST_F(Menu, ReplaceAllOrRefuseInTheOrderOfTheChecks) {
     const Replacement cases[] = {
         {"a", "b", "aAa", "bAb", nullptr},
         {"aa", "x", "aaa", "xa", nullptr},
-        {" a", "b ", "x a\r\na", "xb \r\na", nullptr},  // blanks around both are kept
+        {" a", "b ", "x a\r\na", "xb \r\na", nullptr}, // blanks around both are kept
         {"中", "x", Gbk("中文"), "x" + Gbk("文"), nullptr},
         {"q", "x", "abc", "abc", nullptr},
-        {"a", "b", "   ", "   ", nullptr},  // blanks only are not an empty document
+        {"a", "b", "   ", "   ", nullptr}, // blanks only are not an empty document
         {" ", "x", "a b", "a b", "查找内容不能为空！"},
         {"", "", "", "", "查找内容不能为空！"},
         {"a", "\t ", "a", "a", "替换内容不能为空！"},
@@ -387,9 +399,10 @@ TEST_F(Menu, ReplaceAllOrRefuseInTheOrderOfTheChecks) {
         EXPECT_EQ(box.title, "注意");
         EXPECT_EQ(box.icon, Platform::Icon::Warning);
         EXPECT_EQ(box.owner, &form);
-        const QWidget* focus = box.text == "查找内容不能为空！"   ? form.Edit2
-                               : box.text == "替换内容不能为空！" ? form.Edit3
-                                                                  : static_cast<QWidget*>(form.mFileView);
+        const QWidget* focus = box.text == "查找内容不能为空！" ? form.Edit2
+                               : box.text == "替换内容不能为空！"
+                                   ? form.Edit3
+                                   : static_cast<QWidget*>(form.mFileView);
         EXPECT_EQ(form.focusWidget(), focus);
     }
 }
@@ -398,7 +411,7 @@ TEST_F(Menu, ReplaceAllCannotBeUndone) {
     form.Edit2->setText("a");
     form.Edit3->setText("b");
     Load("xa", 0, 1);
-    Click("N11");  // something to undo before
+    Click("N11"); // something to undo before
     form.Button1->click();
     Click("N10");
     EXPECT_EQ(Text(), "b");
@@ -503,4 +516,4 @@ TEST_F(Menu, CancelledFontDialogLeavesTheEditorFont) {
     EXPECT_EQ(form.FontDialog1.font.family(), "Tahoma");
 }
 
-}  // namespace
+} // namespace
