@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -30,6 +29,7 @@ struct Action {
     Offset at = 0;
 };
 
+// Short names keep the table of cases readable: Key, Type, Click, Double click.
 Action K(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {Action::Key, key, mods, {}, 0}; }
 Action T(const char* utf8) { return {Action::Type, 0, Qt::NoModifier, QString::fromUtf8(utf8), 0}; }
 Action C(Offset at, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {Action::Click, 0, mods, {}, at}; }
@@ -427,6 +427,14 @@ struct Reference {
         auto it = std::lower_bound(b.begin(), b.end(), p);
         return it == b.begin() ? 0 : *std::prev(it);
     }
+    Offset LineStart(Offset p) const {
+        const auto i = p >= 2 ? text.rfind("\r\n", std::size_t(p - 2)) : std::string::npos;
+        return i == std::string::npos ? 0 : Offset(i + 2);
+    }
+    Offset LineEnd(Offset p) const {
+        const auto i = text.find("\r\n", std::size_t(p));
+        return i == std::string::npos ? Offset(text.size()) : Offset(i);
+    }
     Offset Next(Offset p) const {
         const auto b = Boundaries();
         auto it = std::upper_bound(b.begin(), b.end(), p);
@@ -492,7 +500,7 @@ TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
     for (int step = 0; step < 1500; ++step) {
         SCOPED_TRACE(step);
         const bool shift = random() % 3 == 0;
-        switch (random() % 14) {
+        switch (random() % 15) {
         case 0:
         case 1:
         case 2: {
@@ -567,6 +575,13 @@ TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
                 break;
             Run(C(at, shift ? Shift : Qt::NoModifier));
             ref.Select(shift ? ref.anchor : at, at);
+            break;
+        }
+        case 14: {
+            const bool home = random() % 2 == 0;
+            Run(K(home ? Qt::Key_Home : Qt::Key_End, shift ? Shift : Qt::NoModifier));
+            const Offset to = home ? ref.LineStart(ref.caret) : ref.LineEnd(ref.caret);
+            ref.Select(shift ? ref.anchor : to, to);
             break;
         }
         }
