@@ -162,8 +162,9 @@ TEST_F(Menu, OnlyARightPressInTheEditorOpensItAtThePointer) {
         QTest::mouseRelease(form.mFileView->viewport(), press.button, press.modifiers,
                             QPoint(5, 5));
         EXPECT_EQ(opened, press.opens ? 1 : 0);
-        if (press.opens)
+        if (press.opens) {
             EXPECT_EQ(openedAt, pointer);
+        }
     }
     opened = 0;
     for (QWidget* elsewhere : {static_cast<QWidget*>(form.Edit2), static_cast<QWidget*>(&form)})
