@@ -14,7 +14,8 @@ QAccessibleInterface* CreateForEditorView(const QString&, QObject* object) {
 
 } // namespace
 
-EditorAccessible::EditorAccessible(EditorView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+EditorAccessible::EditorAccessible(EditorView* view)
+    : QAccessibleWidget(view, QAccessible::EditableText) {}
 
 void EditorAccessible::InstallFactory() {
     static const bool installed = [] {
@@ -37,8 +38,12 @@ Offset EditorAccessible::ByteOffsetOf(const EditorModel& model, int index) {
     return Offset(pos);
 }
 
-EditorView* EditorAccessible::View() const { return static_cast<EditorView*>(widget()); }
-EditorModel& EditorAccessible::Model() const { return View()->Model(); }
+EditorView* EditorAccessible::View() const {
+    return static_cast<EditorView*>(widget());
+}
+EditorModel& EditorAccessible::Model() const {
+    return View()->Model();
+}
 
 QString EditorAccessible::WholeText() const {
     return FromAnsi(Model().WholeText());
@@ -81,14 +86,18 @@ void EditorAccessible::selection(int selectionIndex, int* startOffset, int* endO
     *endOffset = CharIndexOf(model, model.SelectionStart() + model.SelectionLength());
 }
 
-int EditorAccessible::selectionCount() const { return Model().SelectionLength() > 0 ? 1 : 0; }
+int EditorAccessible::selectionCount() const {
+    return Model().SelectionLength() > 0 ? 1 : 0;
+}
 
 void EditorAccessible::Select(int startOffset, int endOffset) {
     EditorModel& model = Model();
     model.SetAnchorAndCaret(ByteOffsetOf(model, startOffset), ByteOffsetOf(model, endOffset));
 }
 
-void EditorAccessible::addSelection(int startOffset, int endOffset) { Select(startOffset, endOffset); }
+void EditorAccessible::addSelection(int startOffset, int endOffset) {
+    Select(startOffset, endOffset);
+}
 
 void EditorAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex == 0)
@@ -100,15 +109,21 @@ void EditorAccessible::setSelection(int selectionIndex, int startOffset, int end
         Select(startOffset, endOffset);
 }
 
-int EditorAccessible::cursorPosition() const { return CharIndexOf(Model(), Model().Caret()); }
+int EditorAccessible::cursorPosition() const {
+    return CharIndexOf(Model(), Model().Caret());
+}
 
-void EditorAccessible::setCursorPosition(int position) { Select(position, position); }
+void EditorAccessible::setCursorPosition(int position) {
+    Select(position, position);
+}
 
 QString EditorAccessible::text(int startOffset, int endOffset) const {
     return WholeText().mid(startOffset, endOffset - startOffset);
 }
 
-int EditorAccessible::characterCount() const { return int(codepage::Utf16Length(Model().WholeText())); }
+int EditorAccessible::characterCount() const {
+    return int(codepage::Utf16Length(Model().WholeText()));
+}
 
 QRect EditorAccessible::characterRect(int offset) const {
     const QRect local = View()->CharacterRect(ByteOffsetOf(Model(), offset));
@@ -136,7 +151,9 @@ void EditorAccessible::deleteText(int startOffset, int endOffset) {
     replaceText(startOffset, endOffset, QString());
 }
 
-void EditorAccessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
+void EditorAccessible::insertText(int offset, const QString& text) {
+    replaceText(offset, offset, text);
+}
 
 // Edits as the user would: select, then type over the selection or delete it.
 void EditorAccessible::replaceText(int startOffset, int endOffset, const QString& text) {

@@ -25,14 +25,14 @@
 
 namespace {
 
-constexpr int kMargin = 3;                   // pixels left of the text
-constexpr Offset kChunk = 4096;              // bytes read from the model at a time along a line
-constexpr Offset kLongPiece = 16 * kChunk;   // longer pieces keep checkpoints of their layout
-constexpr std::size_t kCheckpointCache = 8;  // long pieces whose checkpoints are kept
+constexpr int kMargin = 3;                  // pixels left of the text
+constexpr Offset kChunk = 4096;             // bytes read from the model at a time along a line
+constexpr Offset kLongPiece = 16 * kChunk;  // longer pieces keep checkpoints of their layout
+constexpr std::size_t kCheckpointCache = 8; // long pieces whose checkpoints are kept
 constexpr int kTabColumns = 8;
 constexpr int kAutoScrollMs = 50;
 constexpr int kLongestPieceRecheckMs = 500;
-constexpr Offset kAnnouncedTextLimit = 1 << 20;  // bytes; larger texts announce no text changes
+constexpr Offset kAnnouncedTextLimit = 1 << 20; // bytes; larger texts announce no text changes
 
 std::set<EditorView*>& LiveViews() {
     static std::set<EditorView*> views;
@@ -126,12 +126,12 @@ enum class GlyphKind { Text, Tab, StandIn };
 // One character of a piece as drawn: a decoded character, a tab, or one stand-in box per byte
 // for a control byte or an undecodable character.
 struct Glyph {
-    Offset offset = 0;  // in the piece
-    int length = 1;     // bytes
+    Offset offset = 0; // in the piece
+    int length = 1;    // bytes
     GlyphKind kind = GlyphKind::Text;
     char16_t unit = 0;
     unsigned char bytes[2] = {0, 0};
-    qreal x = 0;  // from the piece's left edge
+    qreal x = 0; // from the piece's left edge
     qreal width = 0;
 };
 
@@ -186,7 +186,7 @@ public:
         g.x = x_;
         g.length = 1;
         g.bytes[0] = byte;
-        if (byte >= 0x20 && byte < 0x7F) {  // most bytes: no table look-up needed
+        if (byte >= 0x20 && byte < 0x7F) { // most bytes: no table look-up needed
             g.kind = GlyphKind::Text;
             g.unit = byte;
             g.width = metrics_.AsciiAdvance(byte);
@@ -226,7 +226,8 @@ private:
         if (holdsPos && holdsNext)
             return;
         bufferStart_ = pos_;
-        buffer_ = model_.TextRange(pieceStart_ + pos_, pieceStart_ + std::min(pieceLength_, pos_ + kChunk));
+        buffer_ = model_.TextRange(pieceStart_ + pos_,
+                                   pieceStart_ + std::min(pieceLength_, pos_ + kChunk));
     }
 
     const EditorModel& model_;
@@ -311,7 +312,7 @@ struct EditorView::Impl : EditorListener {
     QPoint lastMousePos;
     bool selectingWithMouse = false;
 
-    QString accessibleText;  // the text last announced to assistive tools, while one listens
+    QString accessibleText; // the text last announced to assistive tools, while one listens
 
     Impl(EditorView& view, EditorModel& m) : q(view), model(m), font(view.font()) {
         metrics = std::make_unique<GlyphMetrics>(font);
@@ -363,15 +364,16 @@ struct EditorView::Impl : EditorListener {
     }
 
     Checkpoint CheckpointAtOffset(LineIndex piece, Offset offset) {
-        const auto& marks =
-            CheckpointsOf(piece, [offset](const Checkpoint& last) { return last.offset + kChunk <= offset; });
+        const auto& marks = CheckpointsOf(
+            piece, [offset](const Checkpoint& last) { return last.offset + kChunk <= offset; });
         auto after = std::upper_bound(marks.begin(), marks.end(), offset,
                                       [](Offset o, const Checkpoint& c) { return o < c.offset; });
         return *std::prev(after);
     }
 
     Checkpoint CheckpointAtX(LineIndex piece, qreal x) {
-        const auto& marks = CheckpointsOf(piece, [x](const Checkpoint& last) { return last.x <= x; });
+        const auto& marks =
+            CheckpointsOf(piece, [x](const Checkpoint& last) { return last.x <= x; });
         auto after = std::upper_bound(marks.begin(), marks.end(), x,
                                       [](qreal v, const Checkpoint& c) { return v < c.x; });
         return after == marks.begin() ? marks.front() : *std::prev(after);
@@ -478,7 +480,8 @@ struct EditorView::Impl : EditorListener {
         if (first > last)
             return;
         const int lh = LineHeight();
-        q.viewport()->update(0, int(first - top) * lh, q.viewport()->width(), int(last - first + 1) * lh);
+        q.viewport()->update(0, int(first - top) * lh, q.viewport()->width(),
+                             int(last - first + 1) * lh);
     }
 
     void UpdateCaret() { q.viewport()->update(CaretRect().adjusted(-1, 0, 1, 0)); }
@@ -521,7 +524,8 @@ struct EditorView::Impl : EditorListener {
         }
         for (LineIndex i = change.firstPiece; i < change.firstPiece + change.piecesInserted; ++i)
             longestPiece = std::max(longestPiece, model.PieceLength(i));
-        if (!longestPieceTimer.isActive())  // restarting a timer per change would cost more than the change
+        if (!longestPieceTimer
+                 .isActive()) // restarting a timer per change would cost more than the change
             longestPieceTimer.start(kLongestPieceRecheckMs, &q);
     }
 
@@ -550,7 +554,8 @@ struct EditorView::Impl : EditorListener {
         } else if (change.piecesRemoved != change.piecesInserted) {
             UpdateRows(change.firstPiece, std::numeric_limits<LineIndex>::max() / 2);
         } else {
-            UpdateRows(change.firstPiece, change.firstPiece + std::max<LineIndex>(0, change.piecesInserted - 1));
+            UpdateRows(change.firstPiece,
+                       change.firstPiece + std::max<LineIndex>(0, change.piecesInserted - 1));
         }
         AnnounceText();
     }
@@ -602,7 +607,8 @@ struct EditorView::Impl : EditorListener {
         if (!QAccessible::isActive())
             return;
         if (model.TextLength() > kAnnouncedTextLimit) {
-            accessibleText.clear();  // too big to compare on every change; readers still follow the caret
+            accessibleText
+                .clear(); // too big to compare on every change; readers still follow the caret
             return;
         }
         QString now = FromAnsi(model.WholeText());
@@ -614,9 +620,9 @@ struct EditorView::Impl : EditorListener {
         while (suffix < shorter - prefix &&
                now[now.size() - 1 - suffix] == accessibleText[accessibleText.size() - 1 - suffix])
             ++suffix;
-        QAccessibleTextUpdateEvent event(&q, prefix,
-                                         accessibleText.mid(prefix, accessibleText.size() - prefix - suffix),
-                                         now.mid(prefix, now.size() - prefix - suffix));
+        QAccessibleTextUpdateEvent event(
+            &q, prefix, accessibleText.mid(prefix, accessibleText.size() - prefix - suffix),
+            now.mid(prefix, now.size() - prefix - suffix));
         accessibleText = std::move(now);
         QAccessible::updateAccessibility(&event);
     }
@@ -627,7 +633,8 @@ struct EditorView::Impl : EditorListener {
         const int caret = EditorAccessible::CharIndexOf(model, model.Caret());
         if (model.SelectionLength() > 0) {
             const int anchor = EditorAccessible::CharIndexOf(model, model.Anchor());
-            QAccessibleTextSelectionEvent selection(&q, std::min(anchor, caret), std::max(anchor, caret));
+            QAccessibleTextSelectionEvent selection(&q, std::min(anchor, caret),
+                                                    std::max(anchor, caret));
             selection.setCursorPosition(caret);
             QAccessible::updateAccessibility(&selection);
         } else {
@@ -674,7 +681,8 @@ struct EditorView::Impl : EditorListener {
                 if (g.kind == GlyphKind::StandIn) {
                     boxes.push_back({x, g.bytes[0], selected});
                     if (g.length == 2)
-                        boxes.push_back({x + metrics.StandInWidth(g.bytes[0]), g.bytes[1], selected});
+                        boxes.push_back(
+                            {x + metrics.StandInWidth(g.bytes[0]), g.bytes[1], selected});
                 }
                 return;
             }
@@ -707,7 +715,8 @@ struct EditorView::Impl : EditorListener {
 
     void DrawLine(QPainter& p, const LinePicture& picture, int y, const LineColors& colors) {
         if (picture.selectedFrom < picture.selectedTo)
-            p.fillRect(QRectF(picture.selectedFrom, y, picture.selectedTo - picture.selectedFrom, LineHeight()),
+            p.fillRect(QRectF(picture.selectedFrom, y, picture.selectedTo - picture.selectedFrom,
+                              LineHeight()),
                        colors.selectionBack);
         p.setFont(metrics->Font());
         for (const LinePicture::Run& run : picture.runs) {
@@ -719,8 +728,8 @@ struct EditorView::Impl : EditorListener {
     }
 
     // Draws the part of a piece inside the clip; the preedit, if any, goes in at `preeditAt`.
-    void PaintPiece(QPainter& p, LineIndex piece, int y, const QRect& clip, const LineColors& colors,
-                    Offset selStart, Offset selEnd, Offset preeditAt) {
+    void PaintPiece(QPainter& p, LineIndex piece, int y, const QRect& clip,
+                    const LineColors& colors, Offset selStart, Offset selEnd, Offset preeditAt) {
         const qreal originX = OriginX();
         const qreal left = clip.left() - originX;
         const qreal right = clip.right() + 1 - originX;
@@ -774,7 +783,8 @@ struct EditorView::Impl : EditorListener {
         const bool active = q.hasFocus() || q.isActiveWindow();
         const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
         const LineColors colors{color, q.palette().color(group, QPalette::Highlight),
-                                q.palette().color(group, QPalette::HighlightedText), QColor(0x70, 0x70, 0x70)};
+                                q.palette().color(group, QPalette::HighlightedText),
+                                QColor(0x70, 0x70, 0x70)};
         const int lh = LineHeight();
         const LineIndex top = TopRow();
         const LineIndex pieces = model.PieceCount();
@@ -786,8 +796,9 @@ struct EditorView::Impl : EditorListener {
         const int lastRow = clip.bottom() / lh;
         for (int row = firstRow; row <= lastRow && top + row < pieces; ++row) {
             const LineIndex piece = top + row;
-            const Offset preeditAt =
-                !preedit.isEmpty() && piece == caretPiece ? caret - model.LineStartOffset(piece) : -1;
+            const Offset preeditAt = !preedit.isEmpty() && piece == caretPiece
+                                         ? caret - model.LineStartOffset(piece)
+                                         : -1;
             PaintPiece(p, piece, row * lh, clip, colors, selStart, selEnd, preeditAt);
         }
         if (q.hasFocus() && caretOn)
@@ -815,7 +826,9 @@ struct EditorView::Impl : EditorListener {
         return p + Offset(codepage::CharLength(bytes, 0));
     }
 
-    Offset PieceEnd(LineIndex piece) const { return model.LineStartOffset(piece) + model.PieceLength(piece); }
+    Offset PieceEnd(LineIndex piece) const {
+        return model.LineStartOffset(piece) + model.PieceLength(piece);
+    }
 
     Offset WordRight(Offset p) const {
         const LineIndex piece = model.LineFromOffset(p);
@@ -853,7 +866,8 @@ struct EditorView::Impl : EditorListener {
     }
 
     // Index of the character starting at (or holding) `rel`; spans.size() at the line's end.
-    static std::size_t CharIndexAt(const std::vector<CharSpan>& spans, Offset rel, Offset lineLength) {
+    static std::size_t CharIndexAt(const std::vector<CharSpan>& spans, Offset rel,
+                                   Offset lineLength) {
         if (rel >= lineLength)
             return spans.size();
         auto after = std::upper_bound(spans.begin(), spans.end(), rel,
@@ -869,7 +883,8 @@ struct EditorView::Impl : EditorListener {
         const auto spans = CharSpans(line);
         if (spans.empty())
             return {p, p};
-        const std::size_t i = std::min(CharIndexAt(spans, p - start, Offset(line.size())), spans.size() - 1);
+        const std::size_t i =
+            std::min(CharIndexAt(spans, p - start, Offset(line.size())), spans.size() - 1);
         const WordClass cls = spans[i].cls;
         std::size_t first = i, last = i + 1;
         while (first > 0 && spans[first - 1].cls == cls)
@@ -969,10 +984,11 @@ struct EditorView::Impl : EditorListener {
         const bool ctrl = mods & Qt::ControlModifier;
         const bool alt = mods & Qt::AltModifier;
         if ((ctrl != alt) || (mods & Qt::MetaModifier))
-            return false;  // Ctrl+Alt together is AltGr on some keyboards
+            return false; // Ctrl+Alt together is AltGr on some keyboards
         const QString text = e->text();
-        return !text.isEmpty() &&
-               std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+        return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.isPrint() || c.isSurrogate();
+        });
     }
 
     // An editing key: true when it was one (read-only swallows them).
@@ -995,8 +1011,9 @@ struct EditorView::Impl : EditorListener {
             return true;
         }
         const int key = e->key();
-        const bool editKey = key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Return ||
-                             key == Qt::Key_Enter || (key == Qt::Key_Tab && !ctrl) || IsTypedText(e);
+        const bool editKey = key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+                             key == Qt::Key_Return || key == Qt::Key_Enter ||
+                             (key == Qt::Key_Tab && !ctrl) || IsTypedText(e);
         if (!editKey)
             return false;
         if (readOnly)
@@ -1034,9 +1051,9 @@ struct EditorView::Impl : EditorListener {
     }
 
     static bool IsOurShortcut(QKeyEvent* e) {
-        static const QKeySequence::StandardKey keys[] = {QKeySequence::SelectAll, QKeySequence::Copy,
-                                                         QKeySequence::Cut,       QKeySequence::Paste,
-                                                         QKeySequence::Undo};
+        static const QKeySequence::StandardKey keys[] = {QKeySequence::SelectAll,
+                                                         QKeySequence::Copy, QKeySequence::Cut,
+                                                         QKeySequence::Paste, QKeySequence::Undo};
         if (std::any_of(std::begin(keys), std::end(keys), [e](auto k) { return e->matches(k); }))
             return true;
         switch (e->key()) {
@@ -1113,7 +1130,9 @@ EditorView::~EditorView() {
     delete d;
 }
 
-EditorModel& EditorView::Model() const { return d->model; }
+EditorModel& EditorView::Model() const {
+    return d->model;
+}
 
 void EditorView::SetEditorFont(const QFont& font, const QColor& color) {
     d->font = font;
@@ -1127,10 +1146,16 @@ void EditorView::SetEditorFont(const QFont& font, const QColor& color) {
     d->UpdateInputMethod();
 }
 
-QFont EditorView::EditorFont() const { return d->font; }
-QColor EditorView::EditorColor() const { return d->color; }
+QFont EditorView::EditorFont() const {
+    return d->font;
+}
+QColor EditorView::EditorColor() const {
+    return d->color;
+}
 
-void EditorView::FlushPendingUpdates() { d->Flush(); }
+void EditorView::FlushPendingUpdates() {
+    d->Flush();
+}
 
 void EditorView::FlushAllViews() {
     for (EditorView* view : LiveViews())
@@ -1146,9 +1171,13 @@ QRect EditorView::CharacterRect(Offset offset) const {
     return d->CharBox(offset, width).toAlignedRect();
 }
 
-Offset EditorView::OffsetAtPoint(QPoint viewportPos) const { return d->OffsetAtPoint(viewportPos); }
+Offset EditorView::OffsetAtPoint(QPoint viewportPos) const {
+    return d->OffsetAtPoint(viewportPos);
+}
 
-void EditorView::ScrollToOffset(Offset offset) { d->EnsureVisible(offset, 0); }
+void EditorView::ScrollToOffset(Offset offset) {
+    d->EnsureVisible(offset, 0);
+}
 
 bool EditorView::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
@@ -1161,7 +1190,8 @@ bool EditorView::event(QEvent* event) {
     // Tab types a tab; Ctrl+Tab, Shift+Tab and Tab in a read-only editor still move the focus.
     if (event->type() == QEvent::KeyPress && !d->model.ReadOnly()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (key->key() == Qt::Key_Tab &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             keyPressEvent(key);
             return true;
         }
@@ -1270,7 +1300,8 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty())
         d->model.TypeText(AnsiText(event->commitString()));
     if (hadPreedit || !d->preedit.isEmpty()) {
-        d->UpdateRows(d->model.LineFromOffset(d->model.Caret()), d->model.LineFromOffset(d->model.Caret()));
+        d->UpdateRows(d->model.LineFromOffset(d->model.Caret()),
+                      d->model.LineFromOffset(d->model.Caret()));
         d->EnsureCaretVisible();
     }
     event->accept();
@@ -1302,7 +1333,8 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
         constexpr Offset kAround = 512;
         const Offset caret = model.Caret();
         const LineIndex piece = model.LineFromOffset(caret);
-        const Offset start = model.CharStartAt(std::max(model.LineStartOffset(piece), caret - kAround));
+        const Offset start =
+            model.CharStartAt(std::max(model.LineStartOffset(piece), caret - kAround));
         const Offset end = model.CharStartAt(std::min(d->PieceEnd(piece), caret + kAround));
         const int cursor = int(codepage::Utf16Length(model.TextRange(start, caret)));
         if (query == Qt::ImCursorPosition)

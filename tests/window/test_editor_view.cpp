@@ -18,7 +18,9 @@
 
 namespace {
 
-std::string Gbk(const char* utf8) { return codepage::FromUtf8(utf8); }
+std::string Gbk(const char* utf8) {
+    return codepage::FromUtf8(utf8);
+}
 
 // One step of a scripted session.
 struct Action {
@@ -30,10 +32,18 @@ struct Action {
 };
 
 // Short names keep the table of cases readable: Key, Type, Click, Double click.
-Action K(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {Action::Key, key, mods, {}, 0}; }
-Action T(const char* utf8) { return {Action::Type, 0, Qt::NoModifier, QString::fromUtf8(utf8), 0}; }
-Action C(Offset at, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {Action::Click, 0, mods, {}, at}; }
-Action D(Offset at) { return {Action::DoubleClick, 0, Qt::NoModifier, {}, at}; }
+Action K(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    return {Action::Key, key, mods, {}, 0};
+}
+Action T(const char* utf8) {
+    return {Action::Type, 0, Qt::NoModifier, QString::fromUtf8(utf8), 0};
+}
+Action C(Offset at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    return {Action::Click, 0, mods, {}, at};
+}
+Action D(Offset at) {
+    return {Action::DoubleClick, 0, Qt::NoModifier, {}, at};
+}
 
 constexpr auto Shift = Qt::ShiftModifier;
 constexpr auto Ctrl = Qt::ControlModifier;
@@ -57,7 +67,8 @@ protected:
 
     // The box of the character at `offset`, in viewport coordinates.
     QRect RectOf(Offset offset) {
-        const QRect global = Accessible()->characterRect(EditorAccessible::CharIndexOf(model, offset));
+        const QRect global =
+            Accessible()->characterRect(EditorAccessible::CharIndexOf(model, offset));
         return QRect(view.viewport()->mapFromGlobal(global.topLeft()), global.size());
     }
 
@@ -105,7 +116,8 @@ struct Case {
 };
 
 TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
-    const std::string zh = Gbk("a中b");  // a, two bytes, b
+    const std::string zh = Gbk("a中b"); // a, two bytes, b
+    // clang-format off
     const std::vector<Case> cases = {
         {"typing inserts at the caret", "ab", 1, 1, {T("xy")}, "axyb", 3, 3},
         {"typing replaces the selection", "abcd", 1, 3, {T("Z")}, "aZd", 2, 2},
@@ -161,6 +173,7 @@ TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
         {"double click selects the word", "foo bar baz", 0, 0, {D(5)}, "foo bar baz", 4, 7},
         {"double click selects a Chinese word", Gbk("ab 中文 cd"), 0, 0, {D(5)}, Gbk("ab 中文 cd"), 3, 7},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model.SetWholeText(c.text);
@@ -193,11 +206,11 @@ TEST_F(EditorViewTest, InputMethodShowsPreeditAndCommitsThroughTyping) {
 
     QInputMethodEvent preedit(QStringLiteral("zhong"), {{QInputMethodEvent::Cursor, 5, 1, {}}});
     QApplication::sendEvent(&view, &preedit);
-    EXPECT_EQ(model.WholeText(), "ab");  // shown, not inserted
+    EXPECT_EQ(model.WholeText(), "ab"); // shown, not inserted
     const QRect during = view.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     EXPECT_GT(during.x(), before.x());
     EXPECT_EQ(during.y(), before.y());
-    view.grab();  // paints the preedit
+    view.grab(); // paints the preedit
 
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("中文"));
@@ -216,7 +229,9 @@ TEST_F(EditorViewTest, MousePressIsOfferedFirstAndRightPressLeavesTheCaret) {
     model.SetAnchorAndCaret(1, 1);
     std::vector<std::pair<Qt::MouseButton, Offset>> presses;
     QObject::connect(&view, &EditorView::MousePressed,
-                     [&](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { presses.push_back({b, model.Caret()}); });
+                     [&](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) {
+                         presses.push_back({b, model.Caret()});
+                     });
     Offset selectedWhenDoubleClicked = -1;
     QObject::connect(&view, &EditorView::DoubleClicked,
                      [&] { selectedWhenDoubleClicked = model.SelectionLength(); });
@@ -227,7 +242,7 @@ TEST_F(EditorViewTest, MousePressIsOfferedFirstAndRightPressLeavesTheCaret) {
     EXPECT_EQ(model.Caret(), 5);
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[0], std::make_pair(Qt::RightButton, Offset(1)));
-    EXPECT_EQ(presses[1], std::make_pair(Qt::LeftButton, Offset(1)));  // before the view moved it
+    EXPECT_EQ(presses[1], std::make_pair(Qt::LeftButton, Offset(1))); // before the view moved it
 
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(5));
     EXPECT_EQ(selectedWhenDoubleClicked, 3);
@@ -252,7 +267,7 @@ TEST_F(EditorViewTest, DragBelowTheViewScrollsAndExtendsTheSelection) {
     EXPECT_EQ(model.Anchor(), 0);
     EXPECT_GT(model.LineFromOffset(model.Caret()), view.verticalScrollBar()->value());
     const int scrolled = view.verticalScrollBar()->value();
-    QTest::qWait(150);  // released: no more scrolling
+    QTest::qWait(150); // released: no more scrolling
     EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
 }
 
@@ -264,7 +279,7 @@ TEST_F(EditorViewTest, CaretIsKeptVisibleAndPagesMoveByTheView) {
     QScrollBar* vbar = view.verticalScrollBar();
     QScrollBar* hbar = view.horizontalScrollBar();
     EXPECT_EQ(vbar->maximum(), model.PieceCount() - vbar->pageStep());
-    EXPECT_GT(hbar->maximum(), 0);  // the longest line sets the range
+    EXPECT_GT(hbar->maximum(), 0); // the longest line sets the range
 
     model.SetSelection(model.LineStartOffset(150) + 500, 0);
     EXPECT_LE(vbar->value(), 150);
@@ -290,8 +305,8 @@ TEST_F(EditorViewTest, WheelScrollsBothWays) {
     model.SetWholeText(text);
     const QPoint at(10, 10);
     auto wheel = [&](QPoint delta) {
-        QWheelEvent e(at, view.viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(at, view.viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &e);
     };
     wheel({0, -120});
@@ -307,7 +322,7 @@ TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
     EditorView::FlushAllViews();
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
-    EXPECT_GT(view.verticalScrollBar()->value(), 0);  // the caret at the end was brought into view
+    EXPECT_GT(view.verticalScrollBar()->value(), 0); // the caret at the end was brought into view
 
     model.SetBufferedPaint(false);
     model.SetWholeText("x");
@@ -323,7 +338,7 @@ TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
 TEST_F(EditorViewTest, PaintsTheSelectionWhereTheCharactersAre) {
     view.SetEditorFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 14), Qt::black);
     model.SetWholeText(Gbk("中") + "\r..\x01\xFF\t.\r\n.");
-    const Offset dot = 8;  // the dot after the tab
+    const Offset dot = 8; // the dot after the tab
     model.SetAnchorAndCaret(dot, dot + 1);
     const QRect selected = RectOf(dot);
     const QImage image = view.viewport()->grab().toImage();
@@ -341,7 +356,7 @@ TEST_F(EditorViewTest, PaintsTheSelectionWhereTheCharactersAre) {
 // A long line is measured from checkpoints along it; they must agree with the line's start,
 // also where a chunk boundary falls inside a double-byte character, and after an edit.
 TEST_F(EditorViewTest, PositionsAlongAVeryLongLineStayExact) {
-    const std::string unit = Gbk("a中b") + "\x01";  // 5 bytes: chunk boundaries land mid-character
+    const std::string unit = Gbk("a中b") + "\x01"; // 5 bytes: chunk boundaries land mid-character
     std::string line;
     for (int i = 0; i < 30000; ++i)
         line += unit;
