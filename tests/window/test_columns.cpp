@@ -169,7 +169,7 @@ TEST_F(Columns, ABlankPositionTextIsRefilledAndAnyOtherKeepsTheList) {
     EXPECT_EQ(form.ComboBox1->currentText(), "2");
 }
 
-TEST_F(Columns, TheListOfAVeryLongLineIsFilledWithoutStoringItsItems) {
+TEST_F(Columns, TheListOfAVeryLongLineOffersEveryColumnAndCanBeEmptied) {
     form.mFile.AppendLine(std::string(1'000'000, 'a'));
     form.Timer1Timer();
     ASSERT_EQ(form.ComboBox1->count(), 1'000'002);
