@@ -16,9 +16,12 @@ constexpr char LF = '\n';
 class MaxTracker {
 public:
     void Add(std::int64_t v) {
-        if (stale_)
+        // While stale every value left is below the old largest, so a value at or above it
+        // is the largest again.
+        if (stale_ && v < value_)
             return;
-        if (v > value_) {
+        if (stale_ || v > value_) {
+            stale_ = false;
             value_ = v;
             count_ = 1;
         } else if (v == value_) {
@@ -461,7 +464,11 @@ std::string EditorModel::TextRange(Offset start, Offset end) const {
 
 Offset EditorModel::CharStartAt(Offset p) const {
     p = std::clamp<Offset>(p, 0, d->Length());
-    const Offset lineStart = d->Start(d->PieceOf(p));
+    const LineIndex piece = d->PieceOf(p);
+    // A line break is one character: an offset on its LF belongs to its CR.
+    if (piece + 1 < d->Pieces() && p == d->Start(piece + 1) - 1)
+        return p - 1;
+    const Offset lineStart = d->Start(piece);
     if (p - lineStart < 1)
         return p;
     // Only a byte right after a lead byte can be a second byte; walk from the line start.

@@ -114,7 +114,8 @@ public:
     std::int64_t MaxPieceUtf16Length() const;          // longest piece in UTF-16 code units
     Offset MaxPieceLength() const;                     // longest piece in bytes
     std::string TextRange(Offset start, Offset end) const;
-    // Start of the character holding offset p (p itself unless it is a second byte).
+    // Start of the character holding offset p: p itself unless it is the second byte of a
+    // double-byte character or the LF of a line break.
     Offset CharStartAt(Offset p) const;
 
     // Throws std::logic_error when the internal structures disagree (for randomised tests).
