@@ -96,8 +96,8 @@ TEST(EditorModel, EditsThatMakeOrBreakLineBreaksRecutThePieces) {
     EXPECT_EQ(m.WholeText(), "a\r\n\r\nc");
     EXPECT_EQ(m.LineCount(), 3);
     m.Check();
-    m.SetSelection(2, 1);  // deleting the LF of a line break joins its CR to the next line
-    m.DeleteSelection();
+    m.SetSelection(1, 2);  // a line break replaced by its CR alone joins the lines
+    m.ReplaceSelectedText("\r", false);
     EXPECT_EQ(m.WholeText(), "a\r\r\nc");
     EXPECT_EQ(m.LineCount(), 2);
     m.Check();
