@@ -13,7 +13,9 @@ constexpr char kComma = ',';
 constexpr char kQuote = '"';
 
 // Blanks of the comma-list rule: bytes 1-32 (a NUL ends the list before this is asked).
-bool IsListBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsListBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 std::size_t SkipBlanks(std::string_view list, std::size_t p) {
     while (p < list.size() && IsListBlank(list[p]))
@@ -37,7 +39,7 @@ std::string QuotedItem(std::string_view list, std::size_t& p) {
         p = quote + 1;
         if (p == list.size() || list[p] != kQuote)
             return item;
-        item += kQuote;  // a doubled quote stands for one
+        item += kQuote; // a doubled quote stands for one
         ++p;
     }
 }
@@ -95,8 +97,8 @@ std::string InsertAtColumns(std::string_view trimmedLine, std::span<const std::i
     }
     std::string result;
     result.reserve(trimmedLine.size() + content.size() * columns.size());
-    std::size_t copied = 0;  // bytes of the line already in result
-    std::size_t pos = 0;     // byte offset of `column`
+    std::size_t copied = 0; // bytes of the line already in result
+    std::size_t pos = 0;    // byte offset of `column`
     std::int64_t column = 1;
     std::int64_t lastInserted = 0;
     for (const std::int64_t wanted : columns) {
@@ -107,7 +109,7 @@ std::string InsertAtColumns(std::string_view trimmedLine, std::span<const std::i
             ++column;
         }
         if (column < wanted)
-            break;  // beyond the place after the last character
+            break; // beyond the place after the last character
         result.append(trimmedLine.substr(copied, pos - copied));
         result.append(content);
         copied = pos;

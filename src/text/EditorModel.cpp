@@ -464,11 +464,7 @@ std::string EditorModel::TextRange(Offset start, Offset end) const {
 
 Offset EditorModel::CharStartAt(Offset p) const {
     p = std::clamp<Offset>(p, 0, d->Length());
-    const LineIndex piece = d->PieceOf(p);
-    // A line break is one character: an offset on its LF belongs to its CR.
-    if (piece + 1 < d->Pieces() && p == d->Start(piece + 1) - 1)
-        return p - 1;
-    const Offset lineStart = d->Start(piece);
+    const Offset lineStart = d->Start(d->PieceOf(p));
     if (p - lineStart < 1)
         return p;
     // Only a byte right after a lead byte can be a second byte; walk from the line start.

@@ -114,8 +114,8 @@ public:
     std::int64_t MaxPieceUtf16Length() const;          // longest piece in UTF-16 code units
     Offset MaxPieceLength() const;                     // longest piece in bytes
     std::string TextRange(Offset start, Offset end) const;
-    // Start of the character holding offset p: p itself unless it is the second byte of a
-    // double-byte character or the LF of a line break.
+    // Start of the character holding offset p (p itself unless it is a second byte). Commands
+    // may still put an end between the CR and LF of a line break; views keep the caret off it.
     Offset CharStartAt(Offset p) const;
 
     // Throws std::logic_error when the internal structures disagree (for randomised tests).

@@ -9,7 +9,9 @@ namespace {
 using Items = std::vector<std::string>;
 using Columns = std::vector<std::int64_t>;
 
-std::string Gbk(const char* utf8) { return codepage::FromUtf8(utf8); }
+std::string Gbk(const char* utf8) {
+    return codepage::FromUtf8(utf8);
+}
 
 TEST(SplitAtCommas, OnlyAsciiCommasSeparateAndBlanksStayInsideItems) {
     EXPECT_EQ(text::SplitAtCommas("1"), Items({"1"}));
@@ -34,7 +36,7 @@ TEST(ReadCommaList, FollowsTheCommaListRule) {
         {"1,3", {"1", "3"}},
         {"  1 , 3 ", {"1", "3"}},
         {"1\t,\t3", {"1", "3"}},
-        {"1 3", {"1", "3"}},  // a blank run separates too
+        {"1 3", {"1", "3"}}, // a blank run separates too
         {"1,,3", {"1", "", "3"}},
         {"1, ,3", {"1", "", "3"}},
         {",1", {"", "1"}},
@@ -46,7 +48,7 @@ TEST(ReadCommaList, FollowsTheCommaListRule) {
         {"\"\",1", {"", "1"}},
         {"\"a\"b", {"a", "b"}},
         {"\"open", {"open"}},
-        {std::string("1\0" "2", 3), {"1"}},  // a NUL ends the list
+        {std::string{'1', '\0', '2'}, {"1"}}, // a NUL ends the list
     };
     for (const CommaListCase& c : cases) {
         SCOPED_TRACE(c.list);
@@ -66,7 +68,7 @@ TEST(ListedColumns, ReadsEachItemAsAWholeNumber) {
 }
 
 struct InsertCase {
-    std::string line;  // already trimmed
+    std::string line; // already trimmed
     Columns columns;
     std::string content;
     std::string expected;
@@ -99,16 +101,21 @@ TEST(InsertAtColumns, PlacesTheContentBeforeEveryListedColumnOnce) {
 
 TEST(InsertAtColumns, UndecodableBytesSurviveAndCountOneColumnEach) {
     // A lone lead byte, a pair the code page does not define, and 0xFF: one character each.
-    const std::string line = "a\x81" "1\xA2\xA0" "c\xFF";
+    const std::string line = "a\x81"
+                             "1\xA2\xA0"
+                             "c\xFF";
     ASSERT_EQ(codepage::Utf16Length(line), 6u);
     EXPECT_EQ(text::InsertAtColumns(line, Columns({2, 3, 4, 5, 6, 7}), "|"),
               "a|\x81|1|\xA2\xA0|c|\xFF|");
 }
 
 TEST(InsertAtColumns, ATrailByteWithALetterValueIsNoColumnOfItsOwn) {
-    const std::string line = "\x81" "a" "b";  // 0x81 0x61 is one character
+    const std::string line = "\x81"
+                             "a"
+                             "b"; // 0x81 0x61 is one character
     ASSERT_EQ(codepage::Utf16Length(line), 2u);
-    EXPECT_EQ(text::InsertAtColumns(line, Columns({2}), "X"), "\x81" "aXb");
+    EXPECT_EQ(text::InsertAtColumns(line, Columns({2}), "X"), "\x81"
+                                                              "aXb");
 }
 
 } // namespace

@@ -249,13 +249,6 @@ TEST(EditorModel, SelectionEndInsideADoubleByteCharacterMovesToItsStart) {
     m.SetWholeText("\xB0\xB0\xB0\xB0");
     m.SetSelection(3, 0);
     EXPECT_EQ(m.SelectionStart(), 2);
-    // A line break is not split either: an end on its LF moves to its CR.
-    m.SetWholeText("ab\r\ncd");
-    m.SetSelection(3, 0);
-    EXPECT_EQ(m.SelectionStart(), 2);
-    m.SetWholeText("a\rb\nc");  // lone CR and LF are ordinary bytes
-    m.SetSelection(4, 0);
-    EXPECT_EQ(m.SelectionStart(), 4);
 }
 
 TEST(EditorModel, CachedLengthsCountUtf16) {
