@@ -16,7 +16,7 @@ namespace {
 // Shows nothing and waits for nothing, so no box stops a run; turns the event loop as the
 // real platform does.
 class SilentPlatform : public Platform {
-public:
+  public:
     void MessageBox(QWidget*, const QString&, const QString&, Icon) override {}
     std::optional<QString> OpenFile(QWidget*, const OpenDialog&) override { return {}; }
     std::optional<QString> SaveFile(QWidget*, const SaveDialog&) override { return {}; }
@@ -29,7 +29,7 @@ public:
 
 // A shown main window holding the file, with the platform and the text functions it needs.
 class LoadedWindow {
-public:
+  public:
     explicit LoadedWindow(const std::string& file) {
         SetPlatform(&platform_);
         StrFunc = &functions_;
@@ -51,14 +51,14 @@ public:
 
     // Seconds from the click on bt_add to the command's end.
     double Add(const char* content, const char* positions, const char* mode) {
-        form_->Timer1Timer();  // MaxCol of the loaded file
+        form_->Timer1Timer(); // MaxCol of the loaded file
         form_->Edit1->setText(content);
         form_->ComboBox1->setEditText(positions);
         form_->ComboBox2->setCurrentIndex(form_->ComboBox2->findText(mode));
         return Seconds([&] { form_->bt_add->click(); });
     }
 
-private:
+  private:
     SilentPlatform platform_;
     TStringFunction functions_;
     std::unique_ptr<TForm1> form_;

@@ -28,7 +28,7 @@ namespace {
 // The position list's items "", "1", ... "MaxCol", made up as they are asked for: a document
 // with one very long line would otherwise cost a stored item per column at every refill.
 class ColumnListModel : public QAbstractListModel {
-public:
+  public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -58,7 +58,7 @@ public:
         endInsertRows();
     }
 
-private:
+  private:
     int rows_ = 0;
 };
 
@@ -104,9 +104,9 @@ const std::string kInFront = codepage::FromUtf8("前面");
 const std::string kBehind = codepage::FromUtf8("后面");
 
 struct InsertionInputs {
-    std::string content;    // as typed; blanks around it are inserted too
-    std::string positions;  // trimmed
-    std::string mode;       // trimmed
+    std::string content;   // as typed; blanks around it are inserted too
+    std::string positions; // trimmed
+    std::string mode;      // trimmed
 };
 
 InsertionInputs ReadInputs(const TForm1& form) {
@@ -127,7 +127,7 @@ void ClearInputs(TForm1& form) {
 // bt_add and btnOK stay disabled while the command works; whatever ends it enables them
 // again, a failure included.
 class CommandButtons {
-public:
+  public:
     explicit CommandButtons(TForm1& form) : form_(form) { SetEnabled(false); }
     ~CommandButtons() { SetEnabled(true); }
     CommandButtons(const CommandButtons&) = delete;
@@ -135,7 +135,7 @@ public:
 
     void Enable() { SetEnabled(true); }
 
-private:
+  private:
     void SetEnabled(bool on) {
         form_.bt_add->setEnabled(on);
         form_.btnOK->setEnabled(on);
@@ -145,7 +145,7 @@ private:
 
 // The editor follows in batches and the window shows the busy cursor while the passes run.
 class PassRun {
-public:
+  public:
     explicit PassRun(EditorModel& document) : document_(document) {
         document_.SetBufferedPaint(true);
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -165,7 +165,7 @@ public:
         cursorRestored_ = true;
     }
 
-private:
+  private:
     EditorModel& document_;
     bool cursorRestored_ = false;
 };
@@ -184,22 +184,36 @@ bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButton
     return true;
 }
 
+// A line as the passes see it: trimmed, with its length in columns.
+struct TrimmedLine {
+    std::string bytes;
+    std::int64_t columns;
+};
+
+// Bytes 0x00-0x20 are never part of a double-byte character, so every byte trimming removes
+// was one column of the line's cached length.
+TrimmedLine ReadTrimmedLine(const EditorModel& document, LineIndex i) {
+    const std::string line = document.LineAt(i);
+    std::string trimmed = text::Trim(line);
+    const auto removed = static_cast<std::int64_t>(line.size() - trimmed.size());
+    return {std::move(trimmed), document.PieceUtf16Length(i) - removed};
+}
+
 // Line count taken once: lines added meanwhile are not visited, and a line that has gone reads
 // as empty and its replacement does nothing.
-template <typename RewriteLine>
-void EveryLine(EditorModel& document, RewriteLine rewrite) {
+template <typename RewriteLine> void EveryLine(EditorModel& document, RewriteLine rewrite) {
     const LineIndex n = document.LineCount();
     for (LineIndex i = 0; i < n; ++i) {
         ProcessMessages();
-        if (!rewrite(i, text::Trim(document.LineAt(i))))
+        if (!rewrite(i, ReadTrimmedLine(document, i)))
             return;
     }
 }
 
 void PositionPass(EditorModel& document, const InsertionInputs& inputs) {
     const std::vector<std::int64_t> columns = text::ListedColumns(inputs.positions);
-    EveryLine(document, [&](LineIndex i, const std::string& line) {
-        document.ReplaceLine(i, text::InsertAtColumns(line, columns, inputs.content));
+    EveryLine(document, [&](LineIndex i, const TrimmedLine& line) {
+        document.ReplaceLine(i, text::InsertAtColumns(line.bytes, columns, inputs.content));
         return true;
     });
 }
@@ -215,9 +229,8 @@ std::array<std::int64_t, 2> EdgeColumns(const std::string& mode, std::int64_t le
 }
 
 QString OverflowMessage(const std::string& mode) {
-    return mode == kFillInFront
-               ? "注意：合并前补内容现已超出最大列,不予执行,请检查后重新输入！"
-               : "注意：合并后补内容现已超出最大列,不予执行,请检查后重新输入！";
+    return mode == kFillInFront ? "注意：合并前补内容现已超出最大列,不予执行,请检查后重新输入！"
+                                : "注意：合并后补内容现已超出最大列,不予执行,请检查后重新输入！";
 }
 
 // The overflow message when a padding mode had to stop, nothing when every line was done.
@@ -226,21 +239,22 @@ std::optional<QString> EdgeModePass(EditorModel& document, const InsertionInputs
     const bool padding = inputs.mode == kFillInFront || inputs.mode == kFillBehind;
     const auto contentColumns = static_cast<std::int64_t>(codepage::Utf16Length(inputs.content));
     std::optional<QString> overflow;
-    EveryLine(document, [&](LineIndex i, const std::string& line) {
-        const auto columns = static_cast<std::int64_t>(codepage::Utf16Length(line));
+    EveryLine(document, [&](LineIndex i, const TrimmedLine& line) {
         if (!padding) {
-            document.ReplaceLine(i, text::InsertAtColumns(line, EdgeColumns(inputs.mode, columns),
+            document.ReplaceLine(i, text::InsertAtColumns(line.bytes,
+                                                          EdgeColumns(inputs.mode, line.columns),
                                                           inputs.content));
             return true;
         }
-        if (contentColumns + columns > MaxCol) {
+        if (contentColumns + line.columns > MaxCol) {
             overflow = OverflowMessage(inputs.mode);
             return false;
         }
         const std::int32_t target = MaxCol - 1;
-        document.ReplaceLine(i, columns > 0 && columns < target
-                                    ? StrFunc->PadLine(line, inputs.content, inputs.mode, target)
-                                    : line);
+        document.ReplaceLine(i,
+                             line.columns > 0 && line.columns < target
+                                 ? StrFunc->PadLine(line.bytes, inputs.content, inputs.mode, target)
+                                 : line.bytes);
         return true;
     });
     return overflow;
@@ -301,7 +315,7 @@ void TForm1::bt_addClick() {
             run.RestoreCursor();
             Warn(*this, *overflow, "注意");
         }
-    }  // buffered paint off
+    } // buffered paint off
     ClearInputs(*this);
     buttons.Enable();
     if (overflow)

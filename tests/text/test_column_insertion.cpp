@@ -101,21 +101,16 @@ TEST(InsertAtColumns, PlacesTheContentBeforeEveryListedColumnOnce) {
 
 TEST(InsertAtColumns, UndecodableBytesSurviveAndCountOneColumnEach) {
     // A lone lead byte, a pair the code page does not define, and 0xFF: one character each.
-    const std::string line = "a\x81"
-                             "1\xA2\xA0"
-                             "c\xFF";
+    const std::string line = std::string("a\x81") + "1\xA2\xA0" + "c\xFF";
     ASSERT_EQ(codepage::Utf16Length(line), 6u);
     EXPECT_EQ(text::InsertAtColumns(line, Columns({2, 3, 4, 5, 6, 7}), "|"),
               "a|\x81|1|\xA2\xA0|c|\xFF|");
 }
 
 TEST(InsertAtColumns, ATrailByteWithALetterValueIsNoColumnOfItsOwn) {
-    const std::string line = "\x81"
-                             "a"
-                             "b"; // 0x81 0x61 is one character
+    const std::string line = std::string("\x81") + "ab"; // 0x81 0x61 is one character
     ASSERT_EQ(codepage::Utf16Length(line), 2u);
-    EXPECT_EQ(text::InsertAtColumns(line, Columns({2}), "X"), "\x81"
-                                                              "aXb");
+    EXPECT_EQ(text::InsertAtColumns(line, Columns({2}), "X"), std::string("\x81") + "aXb");
 }
 
 } // namespace

@@ -21,14 +21,16 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;  // UTF-8, for readable expectations
+using Lines = std::vector<std::string>; // UTF-8, for readable expectations
 
-std::string Gbk(const std::string& utf8) { return codepage::FromUtf8(utf8); }
+std::string Gbk(const std::string& utf8) {
+    return codepage::FromUtf8(utf8);
+}
 
 const QString kNoCaret = "[当前列：0    当前行：0]";
 
 class Columns : public ::testing::Test {
-protected:
+  protected:
     Columns() {
         StrFunc = &functions;
         form.show();
@@ -64,7 +66,8 @@ protected:
         form.ComboBox2->setCurrentIndex(form.ComboBox2->findText(QString::fromStdString(mode)));
     }
     // Clicks bt_add the way the user does, through its connection and the error report.
-    void Add(const std::string& content, const std::string& positions, const std::string& mode = "") {
+    void Add(const std::string& content, const std::string& positions,
+             const std::string& mode = "") {
         SetInputs(content, positions, mode);
         form.bt_add->click();
     }
@@ -109,7 +112,7 @@ TEST_F(Columns, ABlankDocumentKeepsTheFiguresItHad) {
 }
 
 struct FiguresCase {
-    std::string text;  // UTF-8, line breaks as the editor holds them
+    std::string text; // UTF-8, line breaks as the editor holds them
     int lineCount;
     int maxCol;
 };
@@ -117,11 +120,11 @@ struct FiguresCase {
 TEST_F(Columns, RefreshCountsLinesAndColumnsOfTheLongestUntrimmedLine) {
     const FiguresCase cases[] = {
         {"abc", 1, 4},
-        {"中文ab", 1, 5},  // columns, not bytes
+        {"中文ab", 1, 5}, // columns, not bytes
         {"  ab  ", 1, 7},
-        {"abc\r\nabcdef\r\n", 2, 7},  // the empty piece after the last break is no line
+        {"abc\r\nabcdef\r\n", 2, 7}, // the empty piece after the last break is no line
         {"\r\n\r\nx\r\n\r\n", 4, 2},
-        {"a\rb\nc", 1, 6},  // a lone CR or LF is a character of its line
+        {"a\rb\nc", 1, 6}, // a lone CR or LF is a character of its line
     };
     for (const FiguresCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -140,10 +143,10 @@ TEST_F(Columns, RefreshShowsTheCaretFromOne) {
     form.mFile.SetSelection(0, 0);
     form.Timer1Timer();
     EXPECT_EQ(form.Label8->text(), "[当前列：1    当前行：1]");
-    form.mFile.SetSelection(8 + 2, 0);  // after the first Chinese character: 2 bytes
+    form.mFile.SetSelection(8 + 2, 0); // after the first Chinese character: 2 bytes
     form.Timer1Timer();
     EXPECT_EQ(form.Label8->text(), "[当前列：3    当前行：2]");
-    form.mFile.SetSelection(1, 2);  // the caret stands at the selection's end
+    form.mFile.SetSelection(1, 2); // the caret stands at the selection's end
     form.Timer1Timer();
     EXPECT_EQ(form.Label8->text(), "[当前列：4    当前行：1]");
 }
@@ -162,7 +165,7 @@ TEST_F(Columns, ABlankPositionTextIsRefilledAndAnyOtherKeepsTheList) {
     EXPECT_EQ(ListItems(), ColumnItems(4));
     EXPECT_EQ(form.ComboBox1->currentText(), "3");
 
-    form.ComboBox1->setCurrentIndex(2);  // picked from the list: not blank either
+    form.ComboBox1->setCurrentIndex(2); // picked from the list: not blank either
     form.mFile.AppendLine("abcdefghij");
     form.Timer1Timer();
     EXPECT_EQ(ListItems(), ColumnItems(4));
@@ -177,21 +180,21 @@ TEST_F(Columns, TheListOfAVeryLongLineOffersEveryColumnAndCanBeEmptied) {
     EXPECT_EQ(form.ComboBox1->itemText(1'000'001), "1000001");
     form.ComboBox1->setCurrentIndex(77);
     EXPECT_EQ(form.ComboBox1->currentText(), "77");
-    form.ComboBox1->clear();  // as loading a file empties it
+    form.ComboBox1->clear(); // as loading a file empties it
     EXPECT_EQ(form.ComboBox1->count(), 0);
 }
 
 TEST_F(Columns, AChangeStartsTheStoppedTimer) {
     ASSERT_TRUE(form.Timer1->isActive());
     form.Timer1->stop();
-    form.mFile.ClearText();  // raises no change event
+    form.mFile.ClearText(); // raises no change event
     EXPECT_FALSE(form.Timer1->isActive());
     form.mFile.AppendLine("b");
     EXPECT_TRUE(form.Timer1->isActive());
     EXPECT_EQ(form.Timer1->interval(), 1000);
 
     form.Timer1->stop();
-    form.Timer1Timer();  // the refresh itself neither starts nor stops it
+    form.Timer1Timer(); // the refresh itself neither starts nor stops it
     EXPECT_FALSE(form.Timer1->isActive());
 }
 
@@ -208,7 +211,7 @@ TEST_F(Columns, MultMaxGivesTheLargestAndComplainsAboutNothing) {
     EXPECT_EQ(platform.messages[0].owner, &form);
 }
 
-// ---- Column insertion -----------------------------------------------------------------------------
+// ---- Column insertion --------------------------------------------------------------------------
 
 struct InsertionCase {
     Lines lines;
@@ -234,7 +237,7 @@ TEST_F(Columns, InsertionRewritesEveryLineAndEndsWithClearedInputs) {
         {{" abc ", "d"}, "X", "0", "", {"abc", "d"}},
         {{" abc ", "d"}, "X", "-3", "", {"abc", "d"}},
         {{"ab"}, " x", "1", "", {" xab"}},
-        {{"ab"}, "X", "1", "后面", {"XabX"}},  // positions first, then the edge mode
+        {{"ab"}, "X", "1", "后面", {"XabX"}}, // positions first, then the edge mode
         {{"abc", "abcdef"}, "Y", "", "前面", {"Yabc", "Yabcdef"}},
     };
     for (const InsertionCase& c : cases) {
@@ -260,10 +263,10 @@ TEST_F(Columns, AFinalLineBreakStaysAndNothingIsAddedAfterIt) {
 }
 
 TEST_F(Columns, BytesTheCodePageCannotShowSurviveTheInsertion) {
-    form.mFile.SetWholeText("\x81" "1\xFF\r\nz");
+    form.mFile.SetWholeText(std::string("\x81") + "1\xFF\r\nz");
     form.Timer1Timer();
     Add("X", "2,4");
-    EXPECT_EQ(form.mFile.WholeText(), "\x81" "X1\xFFX\r\nzX");
+    EXPECT_EQ(form.mFile.WholeText(), std::string("\x81") + "X1\xFFX\r\nzX");
 }
 
 TEST_F(Columns, WhileThePassRunsTheCommandHoldsTheWindowAndFreesItAfter) {
@@ -280,7 +283,7 @@ TEST_F(Columns, WhileThePassRunsTheCommandHoldsTheWindowAndFreesItAfter) {
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     };
     Add("X", "1", "前后");
-    EXPECT_EQ(turns, 6);  // once per line and pass
+    EXPECT_EQ(turns, 6); // once per line and pass
     EXPECT_EQ(Document(), Lines({"XXaX", "XXbX", "XXcX"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form.focusWidget(), form.Edit2);
@@ -300,7 +303,7 @@ TEST_F(Columns, LinesThatVanishDuringThePassAreLeftAlone) {
     ExpectInputsCleared();
 }
 
-// ---- Refusals -------------------------------------------------------------------------------------
+// ---- Refusals ----------------------------------------------------------------------------------
 
 struct RefusalCase {
     std::string content;
@@ -309,26 +312,33 @@ struct RefusalCase {
     QString message;
     QString title;
     Platform::Icon icon;
-    const char* focus;         // object name; nullptr: the focus does not move
+    const char* focus; // object name; nullptr: the focus does not move
     bool buttonsDisabledMeanwhile;
 };
 
 TEST_F(Columns, RefusedInputChangesNothingAndEnablesBothButtons) {
     const QString stop = ApplicationTitle();
     const RefusalCase cases[] = {
-        {"   ", "1", "前面", "新增加的内容不能为空！", "注意", Platform::Icon::Warning, "Edit1", false},
-        {"X", " ", "", "新增加内容的位置不能为空！", "注意", Platform::Icon::Warning, "ComboBox1", false},
-        {"X", "3,11,99", "前面", "注意：所新增内容位置11大于最大列数！", "警告", Platform::Icon::Warning,
-         "ComboBox1", true},
+        {"   ", "1", "前面", "新增加的内容不能为空！", "注意", Platform::Icon::Warning, "Edit1",
+         false},
+        {"X", " ", "", "新增加内容的位置不能为空！", "注意", Platform::Icon::Warning, "ComboBox1",
+         false},
+        {"X", "3,11,99", "前面", "注意：所新增内容位置11大于最大列数！", "警告",
+         Platform::Icon::Warning, "ComboBox1", true},
         {"X", "1, 11", "", "注意：所新增内容位置 11大于最大列数！", "警告", Platform::Icon::Warning,
          "ComboBox1", true},
-        {"X", "1 ,3", "", "'1 ' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr, false},
-        {"X", "1,,3", "", "'' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr, false},
-        {"X", "1,3,", "", "'' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr, false},
-        {"X", "1，3", "", "'1，3' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr, false},
-        {"X", "a,11", "", "'a' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr, false},
+        {"X", "1 ,3", "", "'1 ' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr,
+         false},
+        {"X", "1,,3", "", "'' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr,
+         false},
+        {"X", "1,3,", "", "'' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr,
+         false},
+        {"X", "1，3", "", "'1，3' is not a valid integer value.", stop, Platform::Icon::Stop,
+         nullptr, false},
+        {"X", "a,11", "", "'a' is not a valid integer value.", stop, Platform::Icon::Stop, nullptr,
+         false},
     };
-    Load({"abcdefghi", "  x"});  // MaxCol 10
+    Load({"abcdefghi", "  x"}); // MaxCol 10
     form.Timer1Timer();
     const std::string before = form.mFile.WholeText();
     for (const RefusalCase& c : cases) {
@@ -345,7 +355,7 @@ TEST_F(Columns, RefusedInputChangesNothingAndEnablesBothButtons) {
         EXPECT_EQ(platform.messages[0].title, c.title);
         EXPECT_EQ(platform.messages[0].icon, c.icon);
         EXPECT_EQ(platform.messages[0].owner, &form);
-        if (c.icon != Platform::Icon::Stop) {  // the error report comes after the command ended
+        if (c.icon != Platform::Icon::Stop) { // the error report comes after the command ended
             EXPECT_EQ(enabledMeanwhile, !c.buttonsDisabledMeanwhile);
         }
         EXPECT_EQ(form.focusWidget()->objectName(), c.focus ? c.focus : "Edit2");
@@ -360,7 +370,7 @@ TEST_F(Columns, RefusedInputChangesNothingAndEnablesBothButtons) {
 }
 
 TEST_F(Columns, RightAfterStartUpEveryColumnIsAboveMaxCol) {
-    Load({"abc"});  // no refresh has run on it
+    Load({"abc"}); // no refresh has run on it
     ASSERT_EQ(MaxCol, 0);
     Add("X", "1");
     ASSERT_EQ(platform.messages.size(), 1u);
@@ -378,9 +388,11 @@ TEST_F(Columns, EdgeModesAddTheContentAtTheEdgesOrFillTowardsTheLongestLine) {
         {{"a", "abc", "", "ab"}, "0", "", "后面", {"a0", "abc0", "0", "ab0"}},
         {{"a", "abc", "", "ab"}, "0", "", "前后", {"0a0", "0abc0", "0", "0ab0"}},
         {{" a ", "abc"}, "0", "", "前补", {"00a", "abc"}},
-        {{"中", "abc"}, "0", "", "前补", {"0中", "abc"}},  // repeats count bytes
-        {{"a", "abc "}, "0", "", "后补", {"a000", "abc0"}},  // MaxCol 5 from the blank
-        {{"a", "abc  "}, "ab", "", "后补", {"aabababab", "abcabab"}},  // whole pad text each time
+        {{"中", "abc"}, "0", "", "前补", {"0中", "abc"}}, // repeats count bytes
+        {{"\t中文 ", "abcde"}, "0", "", "后面", {"中文0", "abcde0"}},
+        {{"  abc  "}, "00", "", "前补", {"00000000abc"}},   // trimmed columns decide: 2 + 3 <= 8
+        {{"a", "abc "}, "0", "", "后补", {"a000", "abc0"}}, // MaxCol 5 from the blank
+        {{"a", "abc  "}, "ab", "", "后补", {"aabababab", "abcabab"}}, // whole pad text each time
     };
     for (const InsertionCase& c : cases) {
         SCOPED_TRACE(c.mode + " on " + c.lines[0]);
@@ -400,7 +412,7 @@ struct OverflowCase {
     Lines lines;
     std::string content;
     std::string mode;
-    bool refreshed;  // whether a refresh has set MaxCol
+    bool refreshed; // whether a refresh has set MaxCol
     QString message;
     Lines expected;
 };
@@ -411,7 +423,7 @@ TEST_F(Columns, PaddingStopsAtTheFirstLineThatWouldOverflow) {
     const OverflowCase cases[] = {
         {{"a", "abc", "b"}, "00", "前补", true, front, {"0000a", "abc", "b"}},
         {{"a", "abc", "b"}, "00", "后补", true, behind, {"a0000", "abc", "b"}},
-        {{"", "a"}, "0", "前补", false, front, {"", "a"}},  // MaxCol still 0
+        {{"", "a"}, "0", "前补", false, front, {"", "a"}}, // MaxCol still 0
     };
     for (const OverflowCase& c : cases) {
         SCOPED_TRACE(c.mode + " " + c.content);
@@ -455,7 +467,7 @@ TEST_F(Columns, PaddingReadsMaxColAfreshForEveryLine) {
     int turns = 0;
     platform.onProcessEvents = [&] {
         if (++turns == 2)
-            MaxCol = 3;  // as a refresh between two lines would set it
+            MaxCol = 3; // as a refresh between two lines would set it
     };
     Add("0", "", "前补");
     EXPECT_EQ(Document(), Lines({"00a", "0a", "ab"}));
