@@ -108,7 +108,7 @@ protected:
 };
 
 TEST_F(Files, OpenCommandLoadsTheChosenFile) {
-    Write(dir / "notes.2021.txt", std::string("a\n\nb\r\nc\0d\r\n\xD6\xD0", 16));
+    Write(dir / "notes.2021.txt", std::string("a\n\nb\r\nc\0d\r\n\xD6\xD0", 13));
     FillInputs();
     form.Timer1->stop();
     platform.openAnswers = {"  " + Q(dir / "notes.2021.txt") + " \t"};
