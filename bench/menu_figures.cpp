@@ -1,65 +1,31 @@
 // Figures of the context menu's commands and replace-all, run through their handlers on a shown
 // main window holding the file.
-#include <QCoreApplication>
 #include <QLineEdit>
-#include <QTimer>
 
-#include "Bench.h"
-#include "EditorView.h"
-#include "StringFunctions.h"
-#include "file1.h"
+#include "BenchWindow.h"
 
 namespace {
 
-// No box or dialog blocks; the message pump turns as the program's own does.
-class SilentPlatform : public Platform {
-  public:
-    void MessageBox(QWidget*, const QString&, const QString&, Icon) override {}
-    std::optional<QString> OpenFile(QWidget*, const OpenDialog&) override { return {}; }
-    std::optional<QString> SaveFile(QWidget*, const SaveDialog&) override { return {}; }
-    std::optional<FontChoice> ChooseFont(QWidget*, const FontChoice&) override { return {}; }
-    void OpenUrl(const QString&) override {}
-    void Sleep(int) override {}
-    void EndProcess(int) override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-};
-
-std::string Joined(const std::vector<std::string>& lines, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count && i < lines.size(); ++i)
-        text.append(lines[i]).append("\r\n");
-    return text;
-}
-
-// The seconds one handler takes on a window holding the file's first maxLines lines, the
-// repaint it causes included. The timers are stopped so that no refresh runs in between.
+// The seconds one handler takes on a window holding the file (or its first maxLines lines),
+// the repaint it causes included.
 template <typename Command>
 double OnWindow(const std::string& file, Command command,
                 std::size_t maxLines = static_cast<std::size_t>(-1)) {
-    SilentPlatform platform;
-    SetPlatform(&platform);
-    TStringFunction functions;
-    StrFunc = &functions;
-    double seconds = 0;
-    {
-        TForm1 form;
-        form.show();
-        form.mFile.SetWholeText(Joined(ReadLines(file), maxLines));
-        QCoreApplication::processEvents();
-        form.Timer1->stop();
-        form.Timer2->stop();
-        seconds = Seconds([&] {
-            command(form);
-            EditorView::FlushAllViews();
-            QCoreApplication::processEvents();
-        });
+    BenchWindow window;
+    if (maxLines == static_cast<std::size_t>(-1)) {
+        window.Load(file);
+    } else {
+        std::string text;
+        const auto lines = ReadLines(file);
+        for (std::size_t i = 0; i < maxLines && i < lines.size(); ++i)
+            text.append(lines[i]).append("\r\n");
+        window.form().mFile.SetWholeText(text);
     }
-    StrFunc = nullptr;
-    SetPlatform(nullptr);
-    return seconds;
+    return window.Time(command);
 }
 
-template <typename Command> RegisterFigure Figure(const char* name, Command command) {
+template <typename Command>
+RegisterFigure Figure(const char* name, Command command) {
     return RegisterFigure(name,
                           [command](const std::string& file) { return OnWindow(file, command); });
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <string>
+
+#include "Bench.h"
+#include "EditorView.h"
+#include "Platform.h"
+#include "StringFunctions.h"
+#include "file1.h"
+
+// Shows nothing and waits for nothing, so no box or dialog stops a figure; the event loop
+// turns as the program's own does.
+class SilentPlatform : public Platform {
+public:
+    void MessageBox(QWidget*, const QString&, const QString&, Icon) override {}
+    std::optional<QString> OpenFile(QWidget*, const OpenDialog&) override { return {}; }
+    std::optional<QString> SaveFile(QWidget*, const SaveDialog&) override { return {}; }
+    std::optional<FontChoice> ChooseFont(QWidget*, const FontChoice&) override { return {}; }
+    void OpenUrl(const QString&) override {}
+    void Sleep(int) override {}
+    void EndProcess(int) override {}
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+};
+
+// A shown main window with the silent platform and the text functions installed. Its timers
+// are stopped, so no refresh lands in a figure unless the command itself starts one.
+class BenchWindow {
+public:
+    BenchWindow();
+    ~BenchWindow();
+    BenchWindow(const BenchWindow&) = delete;
+    BenchWindow& operator=(const BenchWindow&) = delete;
+
+    TForm1& form() { return *form_; }
+
+    // The real loader on the file, until the view shows the result.
+    void Load(const std::string& file);
+
+    // Seconds the command takes, the view brought up to date included.
+    template <typename Command>
+    double Time(Command command) {
+        return Seconds([&] {
+            command(*form_);
+            EditorView::FlushAllViews();
+            QCoreApplication::processEvents();
+        });
+    }
+
+private:
+    SilentPlatform platform_;
+    TStringFunction functions_;
+    std::unique_ptr<TForm1> form_;
+};
