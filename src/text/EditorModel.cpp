@@ -92,7 +92,16 @@ struct EditorModel::Impl {
     // End of piece i's bytes, before its CR LF.
     Offset End(LineIndex i) const { return i + 1 < Pieces() ? Start(i + 1) - 2 : Length(); }
 
+    bool Holds(LineIndex i, Offset p) const {
+        return i >= 0 && i < Pieces() && Start(i) <= p && (i + 1 == Pieces() || p < Start(i + 1));
+    }
+
     LineIndex PieceOf(Offset p) const {
+        // Edits come in runs at nearby lines, and the piece gap stands at the last one.
+        const auto gap = static_cast<LineIndex>(pieces.gapStart());
+        for (LineIndex near : {gap, gap - 1, gap + 1})
+            if (Holds(near, p))
+                return near;
         LineIndex lo = 0, hi = Pieces() - 1;
         while (lo < hi) {
             LineIndex mid = lo + (hi - lo + 1) / 2;

@@ -6,7 +6,6 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 #include "CodePage.h"
@@ -180,15 +180,23 @@ Platform& CurrentPlatform() {
 
 void SetPlatform(Platform* platform) { installedPlatform = platform; }
 
+// Called once per line of a long pass: a coarse clock is exact enough for the throttle and
+// costs a few nanoseconds.
+static std::int64_t CoarseMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void ProcessMessages() {
-    static QElapsedTimer sinceLastTurn;
+    static std::int64_t lastTurn = -1;
     Platform& platform = CurrentPlatform();
-    if (sinceLastTurn.isValid() && sinceLastTurn.elapsed() < platform.ProcessEventsInterval())
+    if (lastTurn >= 0 && CoarseMilliseconds() - lastTurn < platform.ProcessEventsInterval())
         return;
     EditorView::FlushAllViews();
     platform.ProcessEvents();
     // Measured from the end of a turn, so a slow turn is not followed at once by another.
-    sinceLastTurn.start();
+    lastTurn = CoarseMilliseconds();
 }
 
 QString TitleFromProgramName(const QString& fileName) {
