@@ -5,6 +5,7 @@
 
 #include "CodePage.h"
 #include "GapBuffer.h"
+#include "TextRules.h"
 
 namespace {
 
@@ -444,6 +445,10 @@ bool EditorModel::CanUndo() const { return d->hasUndo; }
 // ---- Reading for views and measures -------------------------------------------------------
 
 Offset EditorModel::TextLength() const { return d->Length(); }
+bool EditorModel::IsBlank() const {
+    return text::IsBlank(std::string_view(d->text.front(), d->text.gapStart())) &&
+           text::IsBlank(std::string_view(d->text.back(), d->text.backSize()));
+}
 LineIndex EditorModel::PieceCount() const { return d->Pieces(); }
 Offset EditorModel::PieceLength(LineIndex i) const {
     if (i < 0 || i >= d->Pieces())

@@ -108,6 +108,8 @@ public:
 
     // Reading for views and measures.
     Offset TextLength() const;
+    // Whether the whole text trims to nothing (every byte 0x00-0x20), without copying it.
+    bool IsBlank() const;
     LineIndex PieceCount() const;
     Offset PieceLength(LineIndex i) const;  // bytes, without the line break
     std::int64_t PieceUtf16Length(LineIndex i) const;  // cached, O(1)
@@ -124,4 +126,18 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Sets the editor's BufferedPaint for its lifetime, whichever way the work ends.
+class BufferedPaintScope {
+public:
+    explicit BufferedPaintScope(EditorModel& editor) : editor_(editor) {
+        editor_.SetBufferedPaint(true);
+    }
+    ~BufferedPaintScope() { editor_.SetBufferedPaint(false); }
+    BufferedPaintScope(const BufferedPaintScope&) = delete;
+    BufferedPaintScope& operator=(const BufferedPaintScope&) = delete;
+
+private:
+    EditorModel& editor_;
 };

@@ -295,6 +295,12 @@ void TForm1::btnCloseClick() {
     QCoreApplication::exit(0);
 }
 
+void TForm1::Refuse(const QString& message, QWidget* focus, const QString& title) {
+    CurrentPlatform().MessageBox(this, message, title, Platform::Icon::Warning);
+    if (focus)
+        focus->setFocus();
+}
+
 void TForm1::KillSelf() {
     CurrentPlatform().Sleep(1000);
     // Should the forced end fail, the caller's request to quit still ends the program with 0.

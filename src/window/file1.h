@@ -55,6 +55,9 @@ public:
     void FormClose();
     void btnCloseClick();
     void KillSelf();
+    // Refused input: a warning box owned by the window, then the focus to the control to be
+    // corrected (nullptr: the caller moves it later).
+    void Refuse(const QString& message, QWidget* focus, const QString& title = "注意");
 
     // Files (file1_files.cpp).
     void ButtonopentxtClick();

@@ -74,16 +74,6 @@ ColumnListModel& ColumnList(QComboBox* box) {
     return *model;
 }
 
-// Whether every byte of the document is 0x00-0x20, read in chunks so that a document with
-// text near its start is answered at once.
-bool IsBlankDocument(const EditorModel& document) {
-    constexpr Offset kChunk = 64 * 1024;
-    for (Offset start = 0; start < document.TextLength(); start += kChunk)
-        if (!text::IsBlank(document.TextRange(start, start + kChunk)))
-            return false;
-    return true;
-}
-
 // The longest line in UTF-16 code units, from the model's cache. The empty piece after a final
 // line break is no line, but its length 0 cannot raise the maximum of a non-blank document.
 std::int32_t LongestLineColumns(const EditorModel& document) {
@@ -114,10 +104,6 @@ InsertionInputs ReadInputs(const TForm1& form) {
             text::Trim(AnsiText(form.ComboBox2->currentText()))};
 }
 
-void Warn(TForm1& form, const QString& message, const QString& title) {
-    CurrentPlatform().MessageBox(&form, message, title, Platform::Icon::Warning);
-}
-
 void ClearInputs(TForm1& form) {
     form.Edit1->clear();
     form.ComboBox1->setEditText(QString());
@@ -146,15 +132,10 @@ class CommandButtons {
 // The editor follows in batches and the window shows the busy cursor while the passes run.
 class PassRun {
   public:
-    explicit PassRun(EditorModel& document) : document_(document) {
-        document_.SetBufferedPaint(true);
+    explicit PassRun(EditorModel& document) : buffered_(document) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    ~PassRun() {
-        if (!cursorRestored_)
-            QApplication::restoreOverrideCursor();
-        document_.SetBufferedPaint(false);
-    }
+    ~PassRun() { RestoreCursor(); }
     PassRun(const PassRun&) = delete;
     PassRun& operator=(const PassRun&) = delete;
 
@@ -166,7 +147,7 @@ class PassRun {
     }
 
   private:
-    EditorModel& document_;
+    BufferedPaintScope buffered_;
     bool cursorRestored_ = false;
 };
 
@@ -175,7 +156,8 @@ class PassRun {
 bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButtons& buttons) {
     for (const std::string& item : text::SplitAtCommas(positions)) {
         if (text::TextToInt64(item) > MaxCol) {
-            Warn(form, "注意：所新增内容位置" + FromAnsi(item) + "大于最大列数！", "警告");
+            const QString message = "注意：所新增内容位置" + FromAnsi(item) + "大于最大列数！";
+            form.Refuse(message, nullptr, "警告");
             buttons.Enable();
             form.ComboBox1->setFocus();
             return false;
@@ -263,7 +245,7 @@ std::optional<QString> EdgeModePass(EditorModel& document, const InsertionInputs
 } // namespace
 
 void TForm1::Timer1Timer() {
-    if (IsBlankDocument(mFile))
+    if (mFile.IsBlank())
         return;
     Label5->setText(QString::number(mFile.LineCount()));
     MaxCol = LongestLineColumns(mFile) + 1;
@@ -292,13 +274,11 @@ void TForm1::mFileChange() {
 void TForm1::bt_addClick() {
     const InsertionInputs inputs = ReadInputs(*this);
     if (text::IsBlank(inputs.content)) {
-        Warn(*this, "新增加的内容不能为空！", "注意");
-        Edit1->setFocus();
+        Refuse("新增加的内容不能为空！", Edit1);
         return;
     }
     if (inputs.positions.empty() && inputs.mode.empty()) {
-        Warn(*this, "新增加内容的位置不能为空！", "注意");
-        ComboBox1->setFocus();
+        Refuse("新增加内容的位置不能为空！", ComboBox1);
         return;
     }
     CommandButtons buttons(*this);
@@ -313,7 +293,7 @@ void TForm1::bt_addClick() {
             overflow = EdgeModePass(mFile, inputs);
         if (overflow) {
             run.RestoreCursor();
-            Warn(*this, *overflow, "注意");
+            Refuse(*overflow, nullptr);
         }
     } // buffered paint off
     ClearInputs(*this);

@@ -46,31 +46,6 @@ textfile::ByteSource TextOf(const EditorModel& editor) {
     };
 }
 
-bool IsBlankDocument(const EditorModel& editor) {
-    const textfile::ByteSource text = TextOf(editor);
-    for (std::string_view piece = text(); !piece.empty(); piece = text())
-        if (!text::IsBlank(piece))
-            return false;
-    return true;
-}
-
-// Paints through a buffer for its lifetime, whichever way the fill ends.
-class BufferedPainting {
-public:
-    explicit BufferedPainting(EditorModel& editor) : editor_(editor) { editor_.SetBufferedPaint(true); }
-    ~BufferedPainting() { editor_.SetBufferedPaint(false); }
-    BufferedPainting(const BufferedPainting&) = delete;
-    BufferedPainting& operator=(const BufferedPainting&) = delete;
-
-private:
-    EditorModel& editor_;
-};
-
-void RefuseEmptyDocument(TForm1& form) {
-    CurrentPlatform().MessageBox(&form, "内容不能为空！", "注意", Platform::Icon::Warning);
-    form.mFileView->setFocus();
-}
-
 // The shared save dialog: its file name carries over; the rest is set afresh for each use.
 std::optional<QString> AskSaveName(TForm1& form, const QStringList& filters) {
     form.SaveDialog1.filters = filters;
@@ -146,7 +121,7 @@ void TForm1::btnOpenClick() {
     ComboBox2->setCurrentIndex(-1);
     Edit1->clear();
     mFile.ClearText();
-    const BufferedPainting buffered(mFile);
+    const BufferedPaintScope buffered(mFile);
     LineAppender appender(mFile);
     try {
         textfile::ReadLines(PathOf(fileDir->text()),
@@ -160,8 +135,8 @@ void TForm1::btnOpenClick() {
 
 void TForm1::btnOKClick() {
     QString target = TrimmedPath(fileDir->text());
-    if (IsBlankDocument(mFile)) {
-        RefuseEmptyDocument(*this);
+    if (mFile.IsBlank()) {
+        Refuse("内容不能为空！", mFileView);
         return;
     }
     if (target.isEmpty()) {
@@ -175,8 +150,8 @@ void TForm1::btnOKClick() {
 }
 
 void TForm1::N12Click() {
-    if (IsBlankDocument(mFile)) {
-        RefuseEmptyDocument(*this);
+    if (mFile.IsBlank()) {
+        Refuse("内容不能为空！", mFileView);
         return;
     }
     const std::optional<QString> chosen = AskSaveName(*this, {"*.txt", "*.sql", "*.htm"});

@@ -99,10 +99,6 @@ QStringList WithUniqueAccessKeys(const QStringList& captions) {
     return result;
 }
 
-void Warn(QWidget* owner, const QString& text) {
-    CurrentPlatform().MessageBox(owner, text, "注意", Platform::Icon::Warning);
-}
-
 // Every run of ASCII spaces shrunk to one space; TAB and full-width spaces are other bytes.
 std::string OneSpacePerRun(std::string_view line) {
     std::string result;
@@ -351,7 +347,7 @@ void TForm1::N20Click() {
 
 // A blank document clears nothing, not even the other inputs.
 void TForm1::N8Click() {
-    if (text::IsBlank(mFile.WholeText()))
+    if (mFile.IsBlank())
         return;
     ComboBox1->clearEditText();
     ComboBox2->setCurrentIndex(-1);
@@ -366,19 +362,16 @@ void TForm1::N8Click() {
 void TForm1::Button1Click() {
     const std::string find = AnsiText(Edit2->text());
     if (text::IsBlank(find)) {
-        Warn(this, "查找内容不能为空！");
-        Edit2->setFocus();
+        Refuse("查找内容不能为空！", Edit2);
         return;
     }
     const std::string replacement = AnsiText(Edit3->text());
     if (text::IsBlank(replacement)) {
-        Warn(this, "替换内容不能为空！");
-        Edit3->setFocus();
+        Refuse("替换内容不能为空！", Edit3);
         return;
     }
     if (mFile.LineCount() == 0) {
-        Warn(this, "内容不能为空！");
-        mFileView->setFocus();
+        Refuse("内容不能为空！", mFileView);
         return;
     }
     mFile.SetWholeText(text::ReplaceAll(mFile.WholeText(), find, replacement));
