@@ -21,8 +21,7 @@ struct RegisterFigure {
 };
 
 // Seconds taken by f.
-template <typename F>
-double Seconds(F&& f) {
+template <typename F> double Seconds(F&& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

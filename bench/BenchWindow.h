@@ -40,8 +40,7 @@ public:
     void Load(const std::string& file);
 
     // Seconds the command takes, the view brought up to date included.
-    template <typename Command>
-    double Time(Command command) {
+    template <typename Command> double Time(Command command) {
         return Seconds([&] {
             command(*form_);
             EditorView::FlushAllViews();

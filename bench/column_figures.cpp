@@ -10,12 +10,11 @@
 namespace {
 
 // Seconds from the click on bt_add to the command's end, on the loaded file.
-double Add(const std::string& file, const char* content, const char* positions,
-           const char* mode) {
+double Add(const std::string& file, const char* content, const char* positions, const char* mode) {
     BenchWindow window;
     window.Load(file);
     TForm1& form = window.form();
-    form.Timer1Timer();  // MaxCol of the loaded file
+    form.Timer1Timer(); // MaxCol of the loaded file
     form.Edit1->setText(content);
     form.ComboBox1->setEditText(positions);
     form.ComboBox2->setCurrentIndex(form.ComboBox2->findText(mode));

@@ -24,8 +24,7 @@ double OnWindow(const std::string& file, Command command,
     return window.Time(command);
 }
 
-template <typename Command>
-RegisterFigure Figure(const char* name, Command command) {
+template <typename Command> RegisterFigure Figure(const char* name, Command command) {
     return RegisterFigure(name,
                           [command](const std::string& file) { return OnWindow(file, command); });
 }

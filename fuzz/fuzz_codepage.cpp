@@ -16,10 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         defined = defined && codepage::DecodeChar(bytes, i, length).valid;
         i += length;
     }
-    const bool sameLength = units.size() == codepage::Utf16Length(bytes) && units.size() == characters;
+    const bool sameLength =
+        units.size() == codepage::Utf16Length(bytes) && units.size() == characters;
     const bool roundTrip = !defined || codepage::FromUtf16(units) == bytes;
     if (!sameLength || !roundTrip) {
-        std::fprintf(stderr, "code page: %s\n", sameLength ? "round trip lost bytes" : "lengths differ");
+        std::fprintf(stderr, "code page: %s\n",
+                     sameLength ? "round trip lost bytes" : "lengths differ");
         std::abort();
     }
     (void)codepage::FromUtf8(codepage::ToUtf8(bytes));

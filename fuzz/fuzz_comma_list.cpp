@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& item : text::SplitAtCommas(list))
             checked.push_back(text::TextToInt64(item));
     } catch (const AppError&) {
-        return 0;  // refused by the position check: the passes never see it
+        return 0; // refused by the position check: the passes never see it
     }
     if (text::ListedColumns(list) != checked) {
         std::fprintf(stderr, "comma-list rule and comma split disagree\n");

@@ -1,7 +1,7 @@
 // The editor model against the plain-string reference, operations chosen by the input bytes.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "../tests/support/ModelReference.h"
 

@@ -30,7 +30,7 @@ std::vector<std::string> Reference(const std::uint8_t* data, std::size_t size) {
                 if (data[i] == 26)
                     return lines;
         }
-        ++i;  // past the LF
+        ++i; // past the LF
     }
     return lines;
 }

@@ -27,9 +27,9 @@ std::optional<std::int64_t> Reference(std::string_view s) {
     bool negative = false;
     if (s[i] == '-' || s[i] == '+')
         negative = s[i++] == '-';
-    const bool hex = i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X' ||
-                                      (s[i] == '0' && i + 1 < s.size() &&
-                                       (s[i + 1] == 'x' || s[i + 1] == 'X')));
+    const bool hex =
+        i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X' ||
+                         (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')));
     if (hex)
         i += s[i] == '0' ? 2 : 1;
     const int base = hex ? 16 : 10;
@@ -54,7 +54,8 @@ std::optional<std::int64_t> Reference(std::string_view s) {
         const auto bits = static_cast<std::uint64_t>(value);
         return static_cast<std::int64_t>(negative ? 0 - bits : bits);
     }
-    const unsigned __int128 limit = negative ? (unsigned __int128)1 << 63 : ((unsigned __int128)1 << 63) - 1;
+    const unsigned __int128 limit =
+        negative ? (unsigned __int128)1 << 63 : ((unsigned __int128)1 << 63) - 1;
     if (value > limit)
         return std::nullopt;
     return negative ? static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value))

@@ -19,7 +19,7 @@ constexpr std::size_t kTrailSpan = 0xFE - kFirstTrail + 1;
 // Both directions of CP936 as tables, built once from the C library's converter so that no
 // conversion on the hot path ever calls it.
 class Tables {
-  public:
+public:
     Tables() : single_{}, pairs_(kLeadCount * kTrailSpan, kReplacement), encode_(0x10000, 0) {
         Converter converter;
         for (unsigned b = 0; b < 0x80; ++b)
@@ -49,9 +49,9 @@ class Tables {
     // 0 when the code page cannot show it (U+0000 itself is handled as ASCII by callers).
     std::uint16_t Encoding(char16_t unit) const { return encode_[unit]; }
 
-  private:
+private:
     class Converter {
-      public:
+    public:
         Converter() : cd_(iconv_open("UTF-16LE", "CP936")) {
             if (cd_ == reinterpret_cast<iconv_t>(-1))
                 throw std::runtime_error("The CP936 code page is not available");
@@ -74,7 +74,7 @@ class Tables {
             return static_cast<char16_t>(out[0] | (out[1] << 8));
         }
 
-      private:
+    private:
         iconv_t cd_;
     };
 

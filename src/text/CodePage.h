@@ -8,8 +8,12 @@
 // Every conversion and every lead-byte test of the program goes through here.
 namespace codepage {
 
-inline bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-inline bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+inline bool IsLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+inline bool IsTrailByte(unsigned char b) {
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
 
 // Byte length (1 or 2) of the character that starts at text[pos]; pos < text.size().
 // A lead byte not followed by a trail byte is a character of its own.

@@ -76,7 +76,7 @@ struct EditorModel::Impl {
     Offset caret = 0;
     UndoEntry undo;
     bool hasUndo = false;
-    bool typingRun = false;  // the undo entry is a run of typing that may be extended
+    bool typingRun = false; // the undo entry is a run of typing that may be extended
     bool readOnly = false;
     bool bufferedPaint = false;
     std::vector<EditorListener*> listeners;
@@ -117,7 +117,7 @@ struct EditorModel::Impl {
     void MovePieceGap(LineIndex pos) {
         const Offset length = Length();
         pieces.moveGap(static_cast<std::size_t>(pos), [length](Piece& p, bool toFront) {
-            p.start = length - p.start;  // the conversion is its own inverse
+            p.start = length - p.start; // the conversion is its own inverse
             (void)toFront;
         });
     }
@@ -248,14 +248,15 @@ struct EditorModel::Impl {
 EditorModel::EditorModel(Clipboard* clipboard) : d(std::make_unique<Impl>(clipboard)) {}
 EditorModel::~EditorModel() = default;
 
-void EditorModel::AddListener(EditorListener* listener) { d->listeners.push_back(listener); }
+void EditorModel::AddListener(EditorListener* listener) {
+    d->listeners.push_back(listener);
+}
 void EditorModel::RemoveListener(EditorListener* listener) {
     std::erase(d->listeners, listener);
 }
 void EditorModel::SetClipboard(Clipboard* clipboard) {
     d->clipboard = clipboard ? clipboard : &d->ownClipboard;
 }
-
 
 LineIndex EditorModel::LineCount() const {
     const LineIndex n = d->Pieces();
@@ -276,8 +277,7 @@ void EditorModel::ReplaceLine(LineIndex i, std::string_view s) {
 
 void EditorModel::AppendLine(std::string_view s) {
     const Offset end = d->Length();
-    const bool atLineStart =
-        end == 0 || (end >= 2 && d->At(end - 2) == CR && d->At(end - 1) == LF);
+    const bool atLineStart = end == 0 || (end >= 2 && d->At(end - 2) == CR && d->At(end - 1) == LF);
     std::string added;
     added.reserve(s.size() + 2);
     if (atLineStart) {
@@ -299,7 +299,9 @@ void EditorModel::ClearText() {
     d->NotifySelection(true);
 }
 
-std::string EditorModel::WholeText() const { return d->Range(0, d->Length()); }
+std::string EditorModel::WholeText() const {
+    return d->Range(0, d->Length());
+}
 
 void EditorModel::SetWholeText(std::string_view s) {
     const Offset length = d->Length();
@@ -320,7 +322,9 @@ void EditorModel::SetWholeText(std::string_view s) {
         OnChange();
 }
 
-Offset EditorModel::SelectionStart() const { return std::min(d->anchor, d->caret); }
+Offset EditorModel::SelectionStart() const {
+    return std::min(d->anchor, d->caret);
+}
 Offset EditorModel::SelectionLength() const {
     return std::max(d->anchor, d->caret) - std::min(d->anchor, d->caret);
 }
@@ -332,7 +336,9 @@ void EditorModel::SetSelection(Offset start, Offset length) {
     SetAnchorAndCaret(start, start + length, true);
 }
 
-void EditorModel::SelectWholeText() { SetAnchorAndCaret(0, d->Length(), false); }
+void EditorModel::SelectWholeText() {
+    SetAnchorAndCaret(0, d->Length(), false);
+}
 
 void EditorModel::SetAnchorAndCaret(Offset anchor, Offset caret, bool scrollCaret) {
     auto clamp = [this](Offset p) { return CharStartAt(std::clamp<Offset>(p, 0, d->Length())); };
@@ -340,8 +346,12 @@ void EditorModel::SetAnchorAndCaret(Offset anchor, Offset caret, bool scrollCare
     d->NotifySelection(scrollCaret);
 }
 
-Offset EditorModel::Anchor() const { return d->anchor; }
-Offset EditorModel::Caret() const { return d->caret; }
+Offset EditorModel::Anchor() const {
+    return d->anchor;
+}
+Offset EditorModel::Caret() const {
+    return d->caret;
+}
 
 void EditorModel::ReplaceSelectedText(std::string_view s, bool undoable) {
     const Offset a = SelectionStart();
@@ -413,7 +423,9 @@ void EditorModel::CutSelection() {
     DeleteSelection();
 }
 
-void EditorModel::CopySelection() { d->clipboard->SetText(SelectedText()); }
+void EditorModel::CopySelection() {
+    d->clipboard->SetText(SelectedText());
+}
 
 void EditorModel::PasteClipboard() {
     if (d->readOnly)
@@ -430,9 +442,15 @@ void EditorModel::DeleteSelection() {
     d->Edit(OnChange, SelectionStart(), SelectionStart() + SelectionLength(), {}, UndoKind::Record);
 }
 
-bool EditorModel::ReadOnly() const { return d->readOnly; }
-void EditorModel::SetReadOnly(bool on) { d->readOnly = on; }
-bool EditorModel::BufferedPaint() const { return d->bufferedPaint; }
+bool EditorModel::ReadOnly() const {
+    return d->readOnly;
+}
+void EditorModel::SetReadOnly(bool on) {
+    d->readOnly = on;
+}
+bool EditorModel::BufferedPaint() const {
+    return d->bufferedPaint;
+}
 void EditorModel::SetBufferedPaint(bool on) {
     if (d->bufferedPaint == on)
         return;
@@ -440,16 +458,22 @@ void EditorModel::SetBufferedPaint(bool on) {
     for (EditorListener* l : d->listeners)
         l->BufferedPaintChanged(on);
 }
-bool EditorModel::CanUndo() const { return d->hasUndo; }
+bool EditorModel::CanUndo() const {
+    return d->hasUndo;
+}
 
 // ---- Reading for views and measures -------------------------------------------------------
 
-Offset EditorModel::TextLength() const { return d->Length(); }
+Offset EditorModel::TextLength() const {
+    return d->Length();
+}
 bool EditorModel::IsBlank() const {
     return text::IsBlank(std::string_view(d->text.front(), d->text.gapStart())) &&
            text::IsBlank(std::string_view(d->text.back(), d->text.backSize()));
 }
-LineIndex EditorModel::PieceCount() const { return d->Pieces(); }
+LineIndex EditorModel::PieceCount() const {
+    return d->Pieces();
+}
 Offset EditorModel::PieceLength(LineIndex i) const {
     if (i < 0 || i >= d->Pieces())
         return 0;

@@ -111,10 +111,10 @@ public:
     // Whether the whole text trims to nothing (every byte 0x00-0x20), without copying it.
     bool IsBlank() const;
     LineIndex PieceCount() const;
-    Offset PieceLength(LineIndex i) const;  // bytes, without the line break
-    std::int64_t PieceUtf16Length(LineIndex i) const;  // cached, O(1)
-    std::int64_t MaxPieceUtf16Length() const;          // longest piece in UTF-16 code units
-    Offset MaxPieceLength() const;                     // longest piece in bytes
+    Offset PieceLength(LineIndex i) const;            // bytes, without the line break
+    std::int64_t PieceUtf16Length(LineIndex i) const; // cached, O(1)
+    std::int64_t MaxPieceUtf16Length() const;         // longest piece in UTF-16 code units
+    Offset MaxPieceLength() const;                    // longest piece in bytes
     std::string TextRange(Offset start, Offset end) const;
     // Start of the character holding offset p (p itself unless it is a second byte). Commands
     // may still put an end between the CR and LF of a line break; views keep the caret off it.

@@ -6,7 +6,9 @@ namespace filenames {
 
 namespace {
 
-char AsUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 } // namespace
 
@@ -39,6 +41,8 @@ std::string SavedName(std::string_view chosen) {
     return ChangeExtension(chosen, sql ? ".sql" : ".txt");
 }
 
-bool IsHtmlName(std::string_view chosen) { return SameText(Extension(chosen), ".htm"); }
+bool IsHtmlName(std::string_view chosen) {
+    return SameText(Extension(chosen), ".htm");
+}
 
 } // namespace filenames

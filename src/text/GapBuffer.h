@@ -9,8 +9,7 @@
 // A growable array of trivially copyable T with a movable gap, so that a run of edits at
 // nearby positions costs only what changes. Storage comes from realloc, which for large blocks
 // remaps pages instead of copying them (no double peak while growing).
-template <typename T>
-class GapBuffer {
+template <typename T> class GapBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
@@ -22,9 +21,7 @@ public:
     std::size_t size() const { return capacity_ - gapLength_; }
     std::size_t gapStart() const { return gapStart_; }
 
-    const T& operator[](std::size_t i) const {
-        return data_[i < gapStart_ ? i : i + gapLength_];
-    }
+    const T& operator[](std::size_t i) const { return data_[i < gapStart_ ? i : i + gapLength_]; }
     T& operator[](std::size_t i) { return data_[i < gapStart_ ? i : i + gapLength_]; }
 
     // The elements before and after the gap, as two contiguous runs.
@@ -34,8 +31,7 @@ public:
 
     // Moves the gap to position pos. convert(element, movedToFront) is applied to every element
     // that crosses the gap, for callers that store elements differently on its two sides.
-    template <typename Convert>
-    void moveGap(std::size_t pos, Convert convert) {
+    template <typename Convert> void moveGap(std::size_t pos, Convert convert) {
         if (pos < gapStart_) {
             std::size_t count = gapStart_ - pos;
             T* from = data_ + pos;

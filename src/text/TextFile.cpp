@@ -56,7 +56,9 @@ private:
     bool kept_ = false;
 };
 
-bool IsSpecial(char c) { return c == '\0' || c == '\n' || c == '\r' || c == kEndOfText; }
+bool IsSpecial(char c) {
+    return c == '\0' || c == '\n' || c == '\r' || c == kEndOfText;
+}
 
 // The first NUL, LF, CR or byte 26 from text[from], or the end. Eight bytes at a time, passing
 // over every word that has no byte below 27.
@@ -141,8 +143,8 @@ void WriteInPlace(const std::filesystem::path& path, const std::filesystem::path
 
 std::string ErrorDescription(int error) {
     std::string description = std::strerror(error);
-    while (!description.empty() && (static_cast<unsigned char>(description.back()) <= 0x20 ||
-                                    description.back() == '.'))
+    while (!description.empty() &&
+           (static_cast<unsigned char>(description.back()) <= 0x20 || description.back() == '.'))
         description.pop_back();
     return description;
 }
@@ -189,7 +191,7 @@ std::size_t LineSplitter::FeedLine(std::string_view chunk, std::size_t from) {
         case '\0':
             cut_ = true;
             break;
-        default:  // a CR is dropped
+        default: // a CR is dropped
             break;
         }
         i = special + 1;
@@ -320,7 +322,9 @@ ScratchFile::ScratchFile(const ByteSource& bytes) {
     created.Keep();
 }
 
-ScratchFile::~ScratchFile() { ::unlink(path_.c_str()); }
+ScratchFile::~ScratchFile() {
+    ::unlink(path_.c_str());
+}
 
 void ThrowFileError(const char* what, const std::filesystem::path& path, int error) {
     std::error_code ignored;

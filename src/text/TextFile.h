@@ -35,8 +35,8 @@ private:
 
     LineHandler onLine_;
     State state_ = State::InLine;
-    bool lineBegun_ = false;  // a byte of the current line has been taken (even a dropped CR)
-    bool cut_ = false;        // a NUL was met: the rest of the line is not kept
+    bool lineBegun_ = false; // a byte of the current line has been taken (even a dropped CR)
+    bool cut_ = false;       // a NUL was met: the rest of the line is not kept
     // The line so far: a view into the current chunk while it is one run, else a copy.
     std::string_view run_;
     std::string copied_;

@@ -14,7 +14,9 @@ std::int32_t Subtract(std::int32_t a, std::int32_t b) {
 }
 
 // The centre between `from` and `to`; C++ division truncates toward zero.
-std::int32_t Centre(std::int32_t from, std::int32_t to) { return Add(from, Subtract(to, from) / 2); }
+std::int32_t Centre(std::int32_t from, std::int32_t to) {
+    return Add(from, Subtract(to, from) / 2);
+}
 
 } // namespace
 

@@ -8,10 +8,10 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStyle>
-#include <QToolTip>
-#include <QtMath>
 #include <QTextLine>
+#include <QToolTip>
 #include <QWindow>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -24,12 +24,14 @@ constexpr int kTitleGap = 4;
 constexpr int kRadius = 6;
 constexpr int kStemHeight = 14;
 constexpr int kStemWidth = 14;
-constexpr int kStemOffset = 24;  // from the body's left edge to the stem's tip
+constexpr int kStemOffset = 24; // from the body's left edge to the stem's tip
 constexpr qreal kMaxTextWidth = 320;
 // An X server maps the window and reports it exposed a moment after show().
 constexpr int kExposeWaitMs = 500;
 
-int KnownIconOrNone(int icon) { return icon >= 1 && icon <= 3 ? icon : 0; }
+int KnownIconOrNone(int icon) {
+    return icon >= 1 && icon <= 3 ? icon : 0;
+}
 
 QIcon StandardIcon(const QStyle* style, int icon) {
     switch (icon) {
@@ -117,7 +119,8 @@ bool BalloonHint::ShowAt(QPoint tip) {
 void BalloonHint::Place(QPoint tip, const QRect& screen) {
     const QSize body = BodySize();
     const QSize whole(body.width(), body.height() + kStemHeight);
-    stemUp_ = tip.y() + whole.height() <= screen.bottom() + 1 || tip.y() - whole.height() < screen.top();
+    stemUp_ =
+        tip.y() + whole.height() <= screen.bottom() + 1 || tip.y() - whole.height() < screen.top();
     const int top = stemUp_ ? tip.y() : tip.y() - whole.height() + 1;
     const int rightmost = std::max(screen.left(), screen.right() + 1 - whole.width());
     const int left = std::clamp(tip.x() - kStemOffset, screen.left(), rightmost);

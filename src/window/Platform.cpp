@@ -9,8 +9,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
@@ -69,8 +69,8 @@ QFont AsListed(QFont font) {
 class FontColorDialog : public QDialog {
 public:
     FontColorDialog(QWidget* owner, const Platform::FontChoice& current)
-        : QDialog(owner), fonts_(new QFontDialog(this)), colorButton_(new QPushButton("颜色...", this)),
-          color_(current.color) {
+        : QDialog(owner), fonts_(new QFontDialog(this)),
+          colorButton_(new QPushButton("颜色...", this)), color_(current.color) {
         setWindowTitle("字体");
         fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
         fonts_->setWindowFlags(Qt::Widget);
@@ -112,8 +112,7 @@ private:
 
 class QtPlatform : public Platform {
 public:
-    void MessageBox(QWidget* owner, const QString& text, const QString& title,
-                    Icon icon) override {
+    void MessageBox(QWidget* owner, const QString& text, const QString& title, Icon icon) override {
         // Messages break lines with CR LF and are never markup, whatever a file name holds.
         QMessageBox box(ToQtIcon(icon), title, QString(text).replace("\r\n", "\n"), QMessageBox::Ok,
                         owner);
@@ -135,7 +134,7 @@ public:
     std::optional<QString> OpenFile(QWidget* owner, const OpenDialog& dialog) override {
         QFileDialog files(owner);
         files.setAcceptMode(QFileDialog::AcceptOpen);
-        files.setFileMode(QFileDialog::AnyFile);  // the chosen file need not exist
+        files.setFileMode(QFileDialog::AnyFile); // the chosen file need not exist
         SetFilters(files, dialog.filters, dialog.defaultSuffix);
         return ChosenFile(files);
     }
@@ -171,14 +170,16 @@ public:
 
 Platform* installedPlatform = nullptr;
 
-}  // namespace
+} // namespace
 
 Platform& CurrentPlatform() {
     static QtPlatform qtPlatform;
     return installedPlatform ? *installedPlatform : qtPlatform;
 }
 
-void SetPlatform(Platform* platform) { installedPlatform = platform; }
+void SetPlatform(Platform* platform) {
+    installedPlatform = platform;
+}
 
 // Called once per line of a long pass: a coarse clock is exact enough for the throttle and
 // costs a few nanoseconds.

@@ -16,13 +16,13 @@ public:
     enum class Icon { None, Information, Warning, Stop };
 
     struct OpenDialog {
-        QStringList filters;  // "文本文件(*.txt)" style entries, first one selected
+        QStringList filters; // "文本文件(*.txt)" style entries, first one selected
         QString defaultSuffix;
     };
     struct SaveDialog {
-        QStringList filters;  // first one selected each time
+        QStringList filters; // first one selected each time
         QString defaultSuffix;
-        QString fileName;     // proposed name; carries over between uses
+        QString fileName; // proposed name; carries over between uses
     };
     struct FontChoice {
         QFont font;
@@ -53,7 +53,7 @@ public:
 
 // The platform in use; tests install their own with SetPlatform.
 Platform& CurrentPlatform();
-void SetPlatform(Platform* platform);  // nullptr: back to the default
+void SetPlatform(Platform* platform); // nullptr: back to the default
 
 // "Let the platform process pending window messages": flushes the editor views' pending
 // updates and turns the event loop, at most about every 20 ms (a cheap no-op in between).
@@ -72,8 +72,7 @@ QString ErrorReportText(const QString& message);
 
 // Runs a handler so that no exception crosses the event loop: an AppError or other
 // std::exception ends the handler and shows the default error report.
-template <typename F>
-void RunHandler(F&& handler) {
+template <typename F> void RunHandler(F&& handler) {
     try {
         handler();
     } catch (const std::exception& e) {

@@ -24,8 +24,9 @@ std::int32_t MaxCol = 0;
 
 namespace {
 
-constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint;
 const QColor kMaroon(128, 0, 0);
 const QString kSeparator(190, '-');
 constexpr int kSeparatorWidth = 1330;
@@ -40,9 +41,10 @@ Clipboard& SystemClipboard() {
 void SubstituteWindowsFonts() {
     static const bool substituted = [] {
         QFont::insertSubstitutions("黑体", {"WenQuanYi Zen Hei", "Noto Sans CJK SC"});
-        QFont::insertSubstitutions(
-            "宋体", {"Noto Serif CJK SC", "AR PL UMing CN", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
-        QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+        QFont::insertSubstitutions("宋体", {"Noto Serif CJK SC", "AR PL UMing CN",
+                                            "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+        QFont::insertSubstitutions("Tahoma",
+                                   {"DejaVu Sans", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
         return true;
     }();
     (void)substituted;
@@ -86,12 +88,14 @@ QLabel* MakeSeparator(QWidget* parent, const char* name, QPoint topLeft) {
     QLabel* label = MakeLabel(parent, name, kSeparator, QRect(topLeft, QSize(kSeparatorWidth, 12)));
     QFont font = PixelFont("宋体", 12, true);
     const int natural = QFontMetrics(font).horizontalAdvance(kSeparator);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, qreal(kSeparatorWidth - natural) / kSeparator.size());
+    font.setLetterSpacing(QFont::AbsoluteSpacing,
+                          qreal(kSeparatorWidth - natural) / kSeparator.size());
     label->setFont(font);
     return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QRect& place) {
     return Named(new QPushButton(caption, parent), name, place, caption);
 }
 
@@ -110,7 +114,7 @@ QStringList LocalFiles(const QMimeData* data) {
     return paths;
 }
 
-}  // namespace
+} // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), mFile(&SystemClipboard()) {
     Form1 = this;
@@ -122,13 +126,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), mFile(&SystemCl
 
 TForm1::~TForm1() {
     mFile.OnChange = nullptr;
-    delete mFileView;  // it listens to mFile, which is gone before QWidget deletes its children
+    delete mFileView; // it listens to mFile, which is gone before QWidget deletes its children
     if (Form1 == this)
         Form1 = nullptr;
 }
 
 void TForm1::CreateControls() {
-    Q_INIT_RESOURCE(resources);  // the artwork lives in a static library
+    Q_INIT_RESOURCE(resources); // the artwork lives in a static library
     SubstituteWindowsFonts();
     setWindowTitle("文本文件处理");
     setFixedSize(400, 450);
@@ -186,9 +190,9 @@ void TForm1::CreateControls() {
     Button1 = MakeButton(this, "Button1", "执行替换", {317, 144, 75, 25});
     memo_deal.SetWholeText("memo_deal");
 
-    const QList<QWidget*> tabOrder{fileName, btnOK,     fileDir, mFileView, btnOpen,
-                                   btnAppend, btnClose, Buttonopentxt, ComboBox1, Edit1,
-                                   bt_add,   ComboBox2, Edit2,   Edit3,     Button1};
+    const QList<QWidget*> tabOrder{fileName,  btnOK,     fileDir,       mFileView, btnOpen,
+                                   btnAppend, btnClose,  Buttonopentxt, ComboBox1, Edit1,
+                                   bt_add,    ComboBox2, Edit2,         Edit3,     Button1};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -237,7 +241,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     else if (watched == Label14 && type == QEvent::MouseButtonDblClick)
         RunHandler([this] { Label14DblClick(); });
     else if (watched == this && type == QEvent::LayoutRequest)
-        FitLabelsToCaptions();  // a caption changed while the window is shown
+        FitLabelsToCaptions(); // a caption changed while the window is shown
     return QWidget::eventFilter(watched, event);
 }
 
@@ -280,11 +284,13 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
-    (void)canClose;  // a close always proceeds
+    (void)canClose; // a close always proceeds
     Form1 = nullptr;
 }
 
-void TForm1::FormClose() { btnCloseClick(); }
+void TForm1::FormClose() {
+    btnCloseClick();
+}
 
 void TForm1::btnCloseClick() {
     Timer1->stop();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QFont>
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -41,13 +41,13 @@ public:
     QPushButton *btnOK, *btnOpen, *btnAppend, *btnClose, *Buttonopentxt, *bt_add, *Button1;
     PositionComboBox* ComboBox1;
     QComboBox* ComboBox2;
-    EditorModel mFile;      // the document
-    EditorView* mFileView;  // its view on the window (object name "mFile")
-    EditorModel memo_deal;  // the hidden scratch editor of the line repairs
+    EditorModel mFile;     // the document
+    EditorView* mFileView; // its view on the window (object name "mFile")
+    EditorModel memo_deal; // the hidden scratch editor of the line repairs
     QMenu* PopupMenu1;
     QTimer *Timer1, *Timer2;
-    Platform::FontChoice FontDialog1;  // the font last chosen in the font dialog
-    Platform::SaveDialog SaveDialog1;  // its file name carries over between uses
+    Platform::FontChoice FontDialog1; // the font last chosen in the font dialog
+    Platform::SaveDialog SaveDialog1; // its file name carries over between uses
 
     // Window and exit (file1.cpp).
     void FormCreate();
@@ -125,7 +125,7 @@ private:
     void ConnectHandlers();
     void FitLabelsToCaptions();
 
-    hint::ColourGenerator labelColours_;  // Timer2Timer's colours, the same at every start
+    hint::ColourGenerator labelColours_; // Timer2Timer's colours, the same at every start
 };
 
 // The main window, from its construction until FormCloseQuery.

@@ -28,7 +28,7 @@ namespace {
 // The position list's items "", "1", ... "MaxCol", made up as they are asked for: a document
 // with one very long line would otherwise cost a stored item per column at every refill.
 class ColumnListModel : public QAbstractListModel {
-  public:
+public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -58,7 +58,7 @@ class ColumnListModel : public QAbstractListModel {
         endInsertRows();
     }
 
-  private:
+private:
     int rows_ = 0;
 };
 
@@ -113,7 +113,7 @@ void ClearInputs(TForm1& form) {
 // bt_add and btnOK stay disabled while the command works; whatever ends it enables them
 // again, a failure included.
 class CommandButtons {
-  public:
+public:
     explicit CommandButtons(TForm1& form) : form_(form) { SetEnabled(false); }
     ~CommandButtons() { SetEnabled(true); }
     CommandButtons(const CommandButtons&) = delete;
@@ -121,7 +121,7 @@ class CommandButtons {
 
     void Enable() { SetEnabled(true); }
 
-  private:
+private:
     void SetEnabled(bool on) {
         form_.bt_add->setEnabled(on);
         form_.btnOK->setEnabled(on);
@@ -131,7 +131,7 @@ class CommandButtons {
 
 // The editor follows in batches and the window shows the busy cursor while the passes run.
 class PassRun {
-  public:
+public:
     explicit PassRun(EditorModel& document) : buffered_(document) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -146,7 +146,7 @@ class PassRun {
         cursorRestored_ = true;
     }
 
-  private:
+private:
     BufferedPaintScope buffered_;
     bool cursorRestored_ = false;
 };

@@ -20,15 +20,21 @@
 namespace {
 
 // Paths stay in the platform's own encoding, so a name the code page cannot show still opens.
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string PathBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QString FromPathBytes(std::string_view bytes) {
     return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-std::filesystem::path PathOf(const QString& path) { return PathBytes(path); }
+std::filesystem::path PathOf(const QString& path) {
+    return PathBytes(path);
+}
 
-QString TrimmedPath(const QString& path) { return FromPathBytes(text::Trim(PathBytes(path))); }
+QString TrimmedPath(const QString& path) {
+    return FromPathBytes(text::Trim(PathBytes(path)));
+}
 
 // What the file-name field shows for a path: its name without extension.
 QString ShownName(const QString& path) {
@@ -81,12 +87,13 @@ private:
     std::size_t lines_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 void TForm1::ButtonopentxtClick() {
     if (!bt_add->isEnabled())
         return;
-    const Platform::OpenDialog dialog{{"文本文件(*.txt)", "SQL文件(*.sql)", "全部文件(*.*)"}, "*.txt"};
+    const Platform::OpenDialog dialog{{"文本文件(*.txt)", "SQL文件(*.sql)", "全部文件(*.*)"},
+                                      "*.txt"};
     const std::optional<QString> chosen = CurrentPlatform().OpenFile(this, dialog);
     if (!chosen)
         return;
@@ -100,7 +107,9 @@ void TForm1::ButtonopentxtClick() {
     btnOpenClick();
 }
 
-void TForm1::fileNameDblClick() { ButtonopentxtClick(); }
+void TForm1::fileNameDblClick() {
+    ButtonopentxtClick();
+}
 
 // Refused during an insertion run, like the open command: the run must not go on over a
 // document replaced under it.
@@ -127,7 +136,7 @@ void TForm1::btnOpenClick() {
         textfile::ReadLines(PathOf(fileDir->text()),
                             [&appender](std::string_view line) { appender.Add(line); });
     } catch (...) {
-        appender.Flush();  // the lines read before the failure stay
+        appender.Flush(); // the lines read before the failure stay
         throw;
     }
     appender.Flush();

@@ -40,7 +40,7 @@ void TForm1::QiPaoShowMessage(QWidget* target, const QString& text, const QStrin
         hint::TrackPoint(ScreenRectOf(target), horizontalShift, verticalShift));
     if (!balloon.ShowAt(QPoint(tip.x, tip.y)))
         return;
-    CurrentPlatform().Sleep(std::max(time, 0));  // a negative time must not become endless
+    CurrentPlatform().Sleep(std::max(time, 0)); // a negative time must not become endless
 }
 
 void TForm1::ComboBox1DropDown() {
@@ -77,4 +77,6 @@ void TForm1::Label14MouseLeave() {
     Label14->unsetCursor();
 }
 
-void TForm1::Label14DblClick() { CurrentPlatform().OpenUrl(MakerAddress); }
+void TForm1::Label14DblClick() {
+    CurrentPlatform().OpenUrl(MakerAddress);
+}

@@ -119,7 +119,7 @@ std::string OneSpacePerRun(std::string_view line) {
 // The selected lines, read from the scratch editor and indexed by their space-free form, in
 // their order. Read again whenever the scratch editor changes (a repair run in between).
 class SelectedLines : private EditorListener {
-  public:
+public:
     SelectedLines(EditorModel& scratch, LineIndex count) : scratch_(scratch), count_(count) {
         scratch_.AddListener(this);
     }
@@ -137,7 +137,7 @@ class SelectedLines : private EditorListener {
         return found == bySpaceFree_.end() ? none : found->second;
     }
 
-  private:
+private:
     void Read() {
         bySpaceFree_.clear();
         for (LineIndex j = 0; j < count_; ++j) {

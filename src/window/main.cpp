@@ -11,11 +11,12 @@ namespace {
 
 // Without a display Qt aborts with a backtrace; say plainly what is missing instead.
 bool HasDisplay() {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (!HasDisplay()) {
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         TForm1 form;
-        app.setWindowIcon(QIcon(":/icon.png"));  // the form has made the artwork available
+        app.setWindowIcon(QIcon(":/icon.png")); // the form has made the artwork available
         form.show();
         exitCode = app.exec();
     }

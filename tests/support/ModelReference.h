@@ -21,13 +21,27 @@ public:
     // what differs.
     std::string Step() {
         switch (next_() % 7) {
-        case 0: Select(); break;
-        case 1: ReplaceSelected(); break;
-        case 2: ReplaceLine(); break;
-        case 3: Append(); break;
-        case 4: Undo(); break;
-        case 5: Delete(); break;
-        case 6: SetWhole(); break;
+        case 0:
+            Select();
+            break;
+        case 1:
+            ReplaceSelected();
+            break;
+        case 2:
+            ReplaceLine();
+            break;
+        case 3:
+            Append();
+            break;
+        case 4:
+            Undo();
+            break;
+        case 5:
+            Delete();
+            break;
+        case 6:
+            SetWhole();
+            break;
         }
         return Compare();
     }

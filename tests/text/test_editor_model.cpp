@@ -19,8 +19,8 @@ TEST(EditorModel, LineCountFollowsThePieceRule) {
     struct Case {
         std::string text;
         LineIndex lines;
-    } cases[] = {{"", 0}, {"abc", 1}, {"abc\r\n", 1}, {"abc\r\n\r\n", 2}, {"\r\n", 1},
-                 {"a\rb\nc", 1}, {"a\r\r\nb", 2}, {"\r\n\r\n\r\n", 3}};
+    } cases[] = {{"", 0},     {"abc", 1},     {"abc\r\n", 1},  {"abc\r\n\r\n", 2},
+                 {"\r\n", 1}, {"a\rb\nc", 1}, {"a\r\r\nb", 2}, {"\r\n\r\n\r\n", 3}};
     for (const auto& c : cases) {
         EditorModel m;
         m.SetWholeText(c.text);
@@ -86,17 +86,17 @@ TEST(EditorModel, EditsThatMakeOrBreakLineBreaksRecutThePieces) {
     EditorModel m;
     m.SetWholeText("a\rb\r\nc");
     EXPECT_EQ(m.LineCount(), 2);
-    m.SetSelection(2, 1);  // the "b"
+    m.SetSelection(2, 1); // the "b"
     m.DeleteSelection();
     EXPECT_EQ(m.WholeText(), "a\r\r\nc");
     EXPECT_EQ(m.LineAt(0), "a\r");
     m.Check();
-    m.SetSelection(2, 0);  // an LF after the first CR makes a new line break
+    m.SetSelection(2, 0); // an LF after the first CR makes a new line break
     m.TypeText("\n");
     EXPECT_EQ(m.WholeText(), "a\r\n\r\nc");
     EXPECT_EQ(m.LineCount(), 3);
     m.Check();
-    m.SetSelection(1, 2);  // a line break replaced by its CR alone joins the lines
+    m.SetSelection(1, 2); // a line break replaced by its CR alone joins the lines
     m.ReplaceSelectedText("\r", false);
     EXPECT_EQ(m.WholeText(), "a\r\r\nc");
     EXPECT_EQ(m.LineCount(), 2);
@@ -193,9 +193,9 @@ TEST(EditorModel, ClipboardOperations) {
     m.SetWholeText("hello");
     clip.SetText("keep");
     m.SetSelection(0, 0);
-    m.CutSelection();  // nothing selected: clipboard untouched
+    m.CutSelection(); // nothing selected: clipboard untouched
     EXPECT_EQ(clip.Text(), "keep");
-    m.CopySelection();  // nothing selected: clipboard emptied
+    m.CopySelection(); // nothing selected: clipboard emptied
     EXPECT_EQ(clip.Text(), "");
     m.SetSelection(1, 3);
     m.CutSelection();
@@ -213,15 +213,15 @@ TEST(EditorModel, ClipboardOperations) {
     m.PasteClipboard();
     m.TypeText("t");
     EXPECT_EQ(m.WholeText(), "P");
-    m.SetWholeText("set");  // still works while read-only
+    m.SetWholeText("set"); // still works while read-only
     EXPECT_EQ(m.WholeText(), "set");
 }
 
 TEST(EditorModel, OffsetsAndCaretPosition) {
     EditorModel m;
     m.SetWholeText("ab\r\ncdef\r\n");
-    EXPECT_EQ(m.LineFromOffset(2), 0);  // on the CR
-    EXPECT_EQ(m.LineFromOffset(3), 0);  // on the LF
+    EXPECT_EQ(m.LineFromOffset(2), 0); // on the CR
+    EXPECT_EQ(m.LineFromOffset(3), 0); // on the LF
     EXPECT_EQ(m.LineFromOffset(4), 1);
     EXPECT_EQ(m.LineFromOffset(99), 2);
     EXPECT_EQ(m.LineStartOffset(1), 4);
@@ -230,7 +230,8 @@ TEST(EditorModel, OffsetsAndCaretPosition) {
     m.SetSelection(4 + 3, 0);
     EXPECT_EQ(m.CaretPosition().column, 3);
     EXPECT_EQ(m.CaretPosition().row, 1);
-    m.SetWholeText("x\r\n\xD6\xD0" "a");
+    m.SetWholeText("x\r\n\xD6\xD0"
+                   "a");
     m.SetSelection(6, 0);
     EXPECT_EQ(m.CaretPosition().column, 3);
     EXPECT_EQ(m.CaretPosition().row, 1);
@@ -240,7 +241,8 @@ TEST(EditorModel, OffsetsAndCaretPosition) {
 
 TEST(EditorModel, SelectionEndInsideADoubleByteCharacterMovesToItsStart) {
     EditorModel m;
-    m.SetWholeText("a\xD6\xD0" "b");
+    m.SetWholeText("a\xD6\xD0"
+                   "b");
     m.SetSelection(2, 0);
     EXPECT_EQ(m.SelectionStart(), 1);
     m.SetSelection(0, 2);

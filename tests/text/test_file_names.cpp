@@ -14,11 +14,11 @@ TEST(FileNames, NamePartAndExtension) {
         {"/home/u/notes.2021.txt", "notes.2021.txt", ".txt", "/home/u/notes.2021"},
         {"/home/u/.bashrc", ".bashrc", ".bashrc", "/home/u/"},
         {"/home/u/.config.old", ".config.old", ".old", "/home/u/.config"},
-        {"/a.b/c", "c", "", "/a.b/c"},  // a dot of a folder is no extension
+        {"/a.b/c", "c", "", "/a.b/c"}, // a dot of a folder is no extension
         {"report", "report", "", "report"},
         {"a.", "a.", ".", "a"},
         {"/dir/", "", "", "/dir/"},
-        {"a\\b.txt", "a\\b.txt", ".txt", "a\\b"},  // "\" is an ordinary byte here
+        {"a\\b.txt", "a\\b.txt", ".txt", "a\\b"}, // "\" is an ordinary byte here
         {"/data/\xD6\xD0\xCE\xC4.sql", "\xD6\xD0\xCE\xC4.sql", ".sql", "/data/\xD6\xD0\xCE\xC4"},
         {"\r\n/a/x.txt\r\n/b/y.txt", "y.txt", ".txt", "\r\n/a/x.txt\r\n/b/y"},
     };
@@ -40,8 +40,8 @@ TEST(FileNames, SameTextFoldsOnlyAsciiLetters) {
     EXPECT_TRUE(SameText(".TXT", ".txt"));
     EXPECT_TRUE(SameText("", ""));
     EXPECT_FALSE(SameText(".txt", ".tx"));
-    EXPECT_FALSE(SameText("[", "{"));          // 0x5B and 0x7B differ by the case bit
-    EXPECT_FALSE(SameText("\xC1", "\xE1"));    // bytes above 0x7F are not letters
+    EXPECT_FALSE(SameText("[", "{"));       // 0x5B and 0x7B differ by the case bit
+    EXPECT_FALSE(SameText("\xC1", "\xE1")); // bytes above 0x7F are not letters
 }
 
 TEST(FileNames, ExtensionRuleOfTheSaveCommands) {
@@ -50,14 +50,10 @@ TEST(FileNames, ExtensionRuleOfTheSaveCommands) {
         bool html;
     };
     const Case cases[] = {
-        {"/r/report", "/r/report.txt", false},
-        {"/r/report.SQL", "/r/report.sql", false},
-        {"/r/report.TXT", "/r/report.txt", false},
-        {"/r/report.csv", "/r/report.txt", false},
-        {"/r/a.tar.gz", "/r/a.tar.txt", false},
-        {"/r/Page.HTM", "/r/Page.txt", true},
-        {"/r/page.html", "/r/page.txt", false},
-        {"/r/v1.2/notes", "/r/v1.2/notes.txt", false},
+        {"/r/report", "/r/report.txt", false},     {"/r/report.SQL", "/r/report.sql", false},
+        {"/r/report.TXT", "/r/report.txt", false}, {"/r/report.csv", "/r/report.txt", false},
+        {"/r/a.tar.gz", "/r/a.tar.txt", false},    {"/r/Page.HTM", "/r/Page.txt", true},
+        {"/r/page.html", "/r/page.txt", false},    {"/r/v1.2/notes", "/r/v1.2/notes.txt", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SavedName(c.chosen), c.saved) << c.chosen;

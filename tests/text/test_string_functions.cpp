@@ -20,7 +20,7 @@ const std::string kFullWidthSpace = "\xA1\xA1";
 
 // An editor holding text, counting its change events.
 class Editor : public ::testing::Test {
-  protected:
+protected:
     void Load(std::string_view text) {
         editor.SetWholeText(text);
         changes = 0;
@@ -263,7 +263,7 @@ TEST(StringFunctions, PadLineRepeatsThePadForEveryMissingByte) {
 }
 
 class TempDir : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string name = (std::filesystem::temp_directory_path() / "strfunc-XXXXXX").string();
         ASSERT_NE(::mkdtemp(name.data()), nullptr);

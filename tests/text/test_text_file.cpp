@@ -57,19 +57,31 @@ TEST(LineSplitter, LineRulesInChunksOfEverySize) {
         {"a\rb\n", {"ab"}},
         {"x\r\n\x1Atail", {"x"}},
         {"\x1A\r\nb", {}},
-        {"ab\x1A" "cd\r\nef\r\n", {"ab", "ef"}},
-        {"a\x1A" "b\x1A" "c\nd", {"a"}},  // a second 26 in the skipped rest ends the text
-        {"a\x1A\n\x1A" "b", {"a"}},
+        {"ab\x1A"
+         "cd\r\nef\r\n",
+         {"ab", "ef"}},
+        {"a\x1A"
+         "b\x1A"
+         "c\nd",
+         {"a"}}, // a second 26 in the skipped rest ends the text
+        {"a\x1A\n\x1A"
+         "b",
+         {"a"}},
         {"a\0b\r\nc"s, {"a", "c"}},
         {"\0\0\n"s, {""}},
-        {"a\0b\x1A" "c\nd"s, {"a", "d"}},
-        {"\xEF\xBB\xBF" "ab\r\n", {"\xEF\xBB\xBF" "ab"}},  // no mark is taken off
+        {"a\0b\x1A"
+         "c\nd"s,
+         {"a", "d"}},
+        {"\xEF\xBB\xBF"
+         "ab\r\n",
+         {"\xEF\xBB\xBF"
+          "ab"}}, // no mark is taken off
         {"\xD6\xD0\xCE\xC4\r\n\xFF", {"\xD6\xD0\xCE\xC4", "\xFF"}},
     };
     for (const Case& c : cases)
         for (std::size_t chunk = 1; chunk <= c.bytes.size() + 1; ++chunk)
-            EXPECT_EQ(Split(c.bytes, chunk), c.lines) << testing::PrintToString(c.bytes) << " in "
-                                                      << chunk;
+            EXPECT_EQ(Split(c.bytes, chunk), c.lines)
+                << testing::PrintToString(c.bytes) << " in " << chunk;
 }
 
 class TempDir : public ::testing::Test {
@@ -126,7 +138,7 @@ TEST_F(TempDir, LoadErrorMessages) {
         {dir / "plain.txt" / "x.txt", "Invalid filename"},
         {dir, "File access denied"},
         {dir / "pipe", "File access denied"},
-        {dir / "a.txt\r\n/b.txt", "Invalid filename"},  // the paths of two dropped files
+        {dir / "a.txt\r\n/b.txt", "Invalid filename"}, // the paths of two dropped files
     };
     for (const auto& [path, message] : cases)
         EXPECT_EQ(ErrorOf([&] { Load(path); }), message) << path;
@@ -161,8 +173,9 @@ TEST_F(TempDir, WriteFileRefusesWhatItCannotCreate) {
     EXPECT_EQ(ErrorOf([&] { textfile::WriteFile(dir, "x"); }),
               "Cannot create file \"" + dir.string() + "\". Is a directory");
     const std::string old = Read("/proc/version");
-    EXPECT_TRUE(ErrorOf([&] { textfile::WriteFile("/proc/version", "x"); })
-                    .starts_with("Cannot create file \"/proc/version\". "));
+    EXPECT_TRUE(ErrorOf([&] {
+                    textfile::WriteFile("/proc/version", "x");
+                }).starts_with("Cannot create file \"/proc/version\". "));
     EXPECT_EQ(Read("/proc/version"), old);
     EXPECT_TRUE(Entries().empty());
 }
@@ -186,7 +199,8 @@ TEST_F(TempDir, AFailedWriteLeavesTheOldFileAsItWas) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    const std::string error = ErrorOf([&] { textfile::WriteFile(dir / "t.txt", std::string(10'000, 'n')); });
+    const std::string error =
+        ErrorOf([&] { textfile::WriteFile(dir / "t.txt", std::string(10'000, 'n')); });
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(error, "Stream write error");

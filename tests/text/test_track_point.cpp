@@ -51,8 +51,7 @@ TEST(TrackPoint, PacksXLowAndYHighEachReducedTo16Bits) {
 TEST(TrackPoint, ExtremeValuesWrapInsteadOfOverflowing) {
     const std::int32_t max = INT32_MAX, min = INT32_MIN;
     // left' = min - 1 wraps to max; (right - left') = 0 - max; centre = max + (-max / 2).
-    const hint::Point16 point =
-        hint::UnpackTrackPoint(hint::TrackPoint({min, min, 0, 0}, 1, max));
+    const hint::Point16 point = hint::UnpackTrackPoint(hint::TrackPoint({min, min, 0, 0}, 1, max));
     EXPECT_EQ(point.x, static_cast<std::int16_t>(max - max / 2));
     // top' = min - max wraps to 1; centre = 1 + (0 - 1) / 2 = 1.
     EXPECT_EQ(point.y, 1);
@@ -72,7 +71,7 @@ TEST(ColourGenerator, SameSequenceFromEveryFreshGeneratorAndNoPartIs255) {
             seen.insert(part);
         }
     }
-    EXPECT_EQ(seen.size(), 255u);  // every value from 0 to 254 comes
+    EXPECT_EQ(seen.size(), 255u); // every value from 0 to 254 comes
 }
 
 } // namespace

@@ -30,7 +30,7 @@ std::string Gbk(const std::string& utf8) {
 const QString kNoCaret = "[当前列：0    当前行：0]";
 
 class Columns : public ::testing::Test {
-  protected:
+protected:
     Columns() {
         StrFunc = &functions;
         form.show();

@@ -21,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+QString Q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 // What the loader changes, to compare before and after.
 struct Inputs {
@@ -38,7 +40,7 @@ protected:
         dir = ::mkdtemp(pattern);
         fs::create_directory(dir / "tmp");
         oldTmpDir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);  // where save-as keeps its intermediate
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1); // where save-as keeps its intermediate
         StrFunc = &functions;
     }
     void TearDown() override {
@@ -77,8 +79,8 @@ protected:
         form.mFile.ReplaceSelectedText("x", true);
     }
     Inputs Current() const {
-        return {form.fileDir->text(),     form.fileName->text(), form.ComboBox1->currentText(),
-                form.ComboBox2->currentText(), form.Edit1->text(),  form.ComboBox1->count(),
+        return {form.fileDir->text(),          form.fileName->text(), form.ComboBox1->currentText(),
+                form.ComboBox2->currentText(), form.Edit1->text(),    form.ComboBox1->count(),
                 form.mFile.WholeText()};
     }
     void ExpectInputsEmptied() const {
@@ -86,7 +88,7 @@ protected:
         EXPECT_EQ(form.ComboBox1->currentText(), "");
         EXPECT_EQ(form.ComboBox2->currentIndex(), -1);
         EXPECT_EQ(form.Edit1->text(), "");
-        EXPECT_EQ(form.Edit2->text(), "find");  // the find field is not the loader's
+        EXPECT_EQ(form.Edit2->text(), "find"); // the find field is not the loader's
         EXPECT_FALSE(form.mFile.BufferedPaint());
     }
     void ExpectMessage(const QString& text, const QString& title, Platform::Icon icon) const {
@@ -234,7 +236,7 @@ TEST_F(Files, BlankDocumentIsNotSaved) {
 
 TEST_F(Files, SaveWritesTheLoadedFileBackInPlace) {
     std::string crLf = "id,name\r\n1,\xD6\xD0\xCE\xC4\r\n\r\n";
-    for (int row = 2; crLf.size() < 3'000'000; ++row)  // beyond the pieces the save writes in
+    for (int row = 2; crLf.size() < 3'000'000; ++row) // beyond the pieces the save writes in
         crLf += std::to_string(row) + ",\xCE\xC4\r\n";
     Write(dir / "data.csv", crLf);
     Write(dir / "lf.txt", "a\nb\n");
@@ -251,7 +253,7 @@ TEST_F(Files, SaveWritesTheLoadedFileBackInPlace) {
 }
 
 TEST_F(Files, SaveWithoutALoadedFileAsksAndAppliesTheExtensionRule) {
-    form.mFile.SetWholeText("a\r\nb");  // no final line break: none is added
+    form.mFile.SetWholeText("a\r\nb"); // no final line break: none is added
     const std::pair<std::string, std::string> cases[] = {
         {"report", "report.txt"},     {"report.SQL", "report.sql"}, {"r2.TXT", "r2.txt"},
         {"report.csv", "report.txt"}, {"a.tar.gz", "a.tar.txt"},    {"page.htm", "page.txt"},
@@ -266,7 +268,7 @@ TEST_F(Files, SaveWithoutALoadedFileAsksAndAppliesTheExtensionRule) {
     EXPECT_EQ(platform.saveDialogs[0].filters, QStringList({"*.txt", "*.sql"}));
     EXPECT_EQ(platform.saveDialogs[0].defaultSuffix, "txt");
     EXPECT_EQ(platform.saveDialogs[0].fileName, "");
-    EXPECT_EQ(platform.saveDialogs[1].fileName, Q(dir / "report.txt"));  // the last name
+    EXPECT_EQ(platform.saveDialogs[1].fileName, Q(dir / "report.txt")); // the last name
     EXPECT_EQ(form.fileDir->text(), "");
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.tar.txt", "page.txt", "r2.txt",
                                                       "report.sql", "report.txt", "tmp"}));
@@ -292,7 +294,7 @@ TEST_F(Files, SaveAsHtmlWritesOnlyThePage) {
               "<html>\r\n<body>\r\na<b & d<br>\r\nx<br>\r\n</body>\r\n</html>\r\n");
     EXPECT_EQ(Read(dir / "Page.txt"), "old");
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Page.htm", "Page.txt", "tmp"}));
-    EXPECT_TRUE(Entries(dir / "tmp").empty());  // the intermediate is gone
+    EXPECT_TRUE(Entries(dir / "tmp").empty()); // the intermediate is gone
     ASSERT_EQ(platform.saveDialogs.size(), 1u);
     EXPECT_EQ(platform.saveDialogs[0].filters, QStringList({"*.txt", "*.sql", "*.htm"}));
     EXPECT_EQ(platform.saveDialogs[0].defaultSuffix, "txt");
@@ -318,7 +320,7 @@ TEST_F(Files, FailedSavesReportAndShowNoSuccess) {
     ExpectErrorReport("Cannot create file \"" + Q(dir) + "\". Is a directory.");
 
     platform.messages.clear();
-    form.fileDir->setText(Q(dir / "keep.txt") + "\r\n" + Q(dir / "other.txt"));  // two dropped
+    form.fileDir->setText(Q(dir / "keep.txt") + "\r\n" + Q(dir / "other.txt")); // two dropped
     form.btnOK->click();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].text.startsWith("Cannot create file \""));
@@ -333,4 +335,4 @@ TEST_F(Files, FailedSavesReportAndShowNoSuccess) {
     EXPECT_EQ(form.mFile.WholeText(), "new");
 }
 
-}  // namespace
+} // namespace

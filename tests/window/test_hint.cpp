@@ -103,7 +103,7 @@ TEST_F(Hint, NegativeTimeWaitsNothing) {
 
 TEST_F(Hint, OpeningThePositionListStopsTheRefreshAndHintsBeforeTheListOpens) {
     ASSERT_TRUE(form.Timer1->isActive());
-    form.ComboBox1->addItems({"", "1", "2"});  // an empty list does not open
+    form.ComboBox1->addItems({"", "1", "2"}); // an empty list does not open
     bool listOpenDuringHint = true;
     bool timerRunningDuringHint = true;
     platform.onSleep = [&, showSeen = platform.onSleep](int ms) {
@@ -117,7 +117,7 @@ TEST_F(Hint, OpeningThePositionListStopsTheRefreshAndHintsBeforeTheListOpens) {
     EXPECT_FALSE(timerRunningDuringHint);
     EXPECT_TRUE(form.ComboBox1->view()->isVisible());
     form.ComboBox1->hidePopup();
-    EXPECT_FALSE(form.Timer1->isActive());  // closing the list does not restart it
+    EXPECT_FALSE(form.Timer1->isActive()); // closing the list does not restart it
 
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->title, "温馨提示");
@@ -194,7 +194,7 @@ TEST_F(MakerLabels, HoverLooksLikeALinkAndLeavingMakesItPlainAgain) {
     form.Label14MouseLeave();
     EXPECT_FALSE(label->font().bold());
     EXPECT_FALSE(label->font().underline());
-    EXPECT_TRUE(label->font().italic());  // other styles stay
+    EXPECT_TRUE(label->font().italic()); // other styles stay
     EXPECT_EQ(TextColour(label), QColor(Qt::black));
     EXPECT_FALSE(label->testAttribute(Qt::WA_SetCursor));
 }

@@ -39,14 +39,14 @@ struct Place {
 
 TEST_F(MainWindow, WindowedControlsSitAtTheirPlacesAndOnlyTheUnusedOnesAreHidden) {
     const Place places[] = {
-        {"fileName", {74, 5, 234, 21}, false},    {"btnOK", {317, 175, 75, 25}, false},
-        {"fileDir", {74, 32, 234, 21}, false},    {"mFile", {0, 190, 311, 260}, false},
-        {"btnOpen", {141, 260, 57, 25}, true},    {"btnAppend", {92, 367, 57, 25}, true},
-        {"btnClose", {314, 28, 75, 25}, false},   {"Buttonopentxt", {314, 1, 75, 25}, false},
-        {"ComboBox1", {0, 117, 100, 21}, false},  {"Edit1", {211, 117, 100, 21}, false},
-        {"bt_add", {317, 115, 75, 25}, false},    {"ComboBox2", {106, 117, 100, 21}, false},
-        {"Edit2", {79, 144, 232, 21}, false},     {"Edit3", {79, 166, 232, 21}, false},
-        {"Button1", {317, 144, 75, 25}, false},   {"Image1", {317, 359, 75, 61}, false},
+        {"fileName", {74, 5, 234, 21}, false},   {"btnOK", {317, 175, 75, 25}, false},
+        {"fileDir", {74, 32, 234, 21}, false},   {"mFile", {0, 190, 311, 260}, false},
+        {"btnOpen", {141, 260, 57, 25}, true},   {"btnAppend", {92, 367, 57, 25}, true},
+        {"btnClose", {314, 28, 75, 25}, false},  {"Buttonopentxt", {314, 1, 75, 25}, false},
+        {"ComboBox1", {0, 117, 100, 21}, false}, {"Edit1", {211, 117, 100, 21}, false},
+        {"bt_add", {317, 115, 75, 25}, false},   {"ComboBox2", {106, 117, 100, 21}, false},
+        {"Edit2", {79, 144, 232, 21}, false},    {"Edit3", {79, 166, 232, 21}, false},
+        {"Button1", {317, 144, 75, 25}, false},  {"Image1", {317, 359, 75, 61}, false},
     };
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
@@ -118,9 +118,9 @@ TEST_F(MainWindow, WindowIsFixedWithCloseBoxOnly) {
 }
 
 TEST_F(MainWindow, TabOrderFollowsTheDesign) {
-    const QStringList design{"fileName", "btnOK",     "fileDir", "mFile", "btnOpen",
-                             "btnAppend", "btnClose", "Buttonopentxt", "ComboBox1", "Edit1",
-                             "bt_add",   "ComboBox2", "Edit2",   "Edit3", "Button1"};
+    const QStringList design{"fileName",  "btnOK",     "fileDir",       "mFile",     "btnOpen",
+                             "btnAppend", "btnClose",  "Buttonopentxt", "ComboBox1", "Edit1",
+                             "bt_add",    "ComboBox2", "Edit2",         "Edit3",     "Button1"};
     QStringList chain;
     for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain())
         if (design.contains(w->objectName()))
@@ -140,17 +140,17 @@ TEST_F(MainWindow, CaptionsShowInTheirFontsWithoutMissingGlyphs) {
     EXPECT_EQ(form.Label3->font().family(), "宋体");
     EXPECT_TRUE(form.Label9->font().bold());
     EXPECT_EQ(form.Label9->font().pixelSize(), 12);
-    for (QLabel* heading : {form.Label10, form.Label11, form.Label12, form.Label13, form.Label17,
-                            form.Label18})
+    for (QLabel* heading :
+         {form.Label10, form.Label11, form.Label12, form.Label13, form.Label17, form.Label18})
         EXPECT_EQ(heading->palette().color(QPalette::WindowText), QColor(128, 0, 0));
 }
 
 TEST_F(MainWindow, LabelsSitAtTheirPlacesAndFitTheirCaptions) {
     const std::pair<QLabel*, QPoint> places[] = {
-        {form.Label1, {20, 8}},    {form.Label2, {8, 32}},    {form.Label4, {8, 69}},
-        {form.Label5, {58, 69}},   {form.Label6, {100, 69}},  {form.Label7, {161, 69}},
-        {form.Label8, {203, 69}},  {form.Label10, {8, 98}},   {form.Label11, {120, 98}},
-        {form.Label12, {219, 98}}, {form.Label13, {314, 98}}, {form.Label14, {327, 233}},
+        {form.Label1, {20, 8}},     {form.Label2, {8, 32}},     {form.Label4, {8, 69}},
+        {form.Label5, {58, 69}},    {form.Label6, {100, 69}},   {form.Label7, {161, 69}},
+        {form.Label8, {203, 69}},   {form.Label10, {8, 98}},    {form.Label11, {120, 98}},
+        {form.Label12, {219, 98}},  {form.Label13, {314, 98}},  {form.Label14, {327, 233}},
         {form.Label15, {327, 272}}, {form.Label16, {322, 313}}, {form.Label17, {8, 147}},
         {form.Label18, {8, 171}},
     };
@@ -174,7 +174,8 @@ TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {
     for (QLabel* separator : {form.Label3, form.Label9}) {
         SCOPED_TRACE(separator->objectName().toStdString());
         EXPECT_EQ(separator->text(), QString(190, '-'));
-        const int end = separator->x() + QFontMetrics(separator->font()).horizontalAdvance(separator->text());
+        const int end =
+            separator->x() + QFontMetrics(separator->font()).horizontalAdvance(separator->text());
         EXPECT_LE(separator->x(), 0);
         EXPECT_GE(end, form.width());
     }
@@ -220,7 +221,7 @@ TEST_F(MainWindow, ExitButtonStopsTimersThenPausesThenEndsTheProcess) {
     form.btnClose->click();
     EXPECT_FALSE(timersRunDuringPause);
     EXPECT_EQ(platform.calls, QStringList({"Sleep(1000)", "EndProcess(0)"}));
-    EXPECT_EQ(Form1, &form);  // the button does not run the close query
+    EXPECT_EQ(Form1, &form); // the button does not run the close query
 }
 
 TEST_F(MainWindow, CloseBoxRunsTheCloseQueryAndTheSameExit) {
@@ -245,12 +246,12 @@ TEST(ErrorReport, AddsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
     const std::pair<QString, QString> cases[] = {
         {"File not found", "File not found."},
         {"Done.", "Done."},
-        {"Stop!", "Stop!"},      // "!" sorts before "."
-        {"a, b,", "a, b,"},     // so does ","
+        {"Stop!", "Stop!"}, // "!" sorts before "."
+        {"a, b,", "a, b,"}, // so does ","
         {"trailing ", "trailing "},
-        {"path/", "path/."},    // "/" sorts just after "."
+        {"path/", "path/."}, // "/" sorts just after "."
         {"42", "42."},
-        {"文件不存在", "文件不存在."},  // any byte of a double-byte character sorts after "."
+        {"文件不存在", "文件不存在."}, // any byte of a double-byte character sorts after "."
         {"", ""},
     };
     for (const auto& [message, shown] : cases)
@@ -304,7 +305,7 @@ TEST(MessagePump, TurnsAtMostOncePerInterval) {
 
 TEST(SystemClipboard, HandsOutLfLinesAndTakesBackItsOwnBytesExactly) {
     QtClipboard clipboard;
-    const std::string bytes = "a\r\n\xD6\xD0\x81\r\nb";  // "中" and an undecodable byte
+    const std::string bytes = "a\r\n\xD6\xD0\x81\r\nb"; // "中" and an undecodable byte
     clipboard.SetText(bytes);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("a\n中\uFFFD\nb"));
     EXPECT_EQ(clipboard.Text(), bytes);
@@ -317,4 +318,4 @@ TEST(SystemClipboard, TextFromOtherProgramsGetsCrLfLinesInTheCodePage) {
     EXPECT_EQ(clipboard.Text(), "\xD6\xD0\r\nx\r\ny");
 }
 
-}  // namespace
+} // namespace

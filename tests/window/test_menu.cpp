@@ -30,7 +30,7 @@ std::string Gbk(const char* utf8) {
 }
 
 class Menu : public ::testing::Test {
-  protected:
+protected:
     Menu() {
         StrFunc = &functions;
         form.mFile.SetClipboard(&clipboard);

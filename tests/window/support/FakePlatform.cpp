@@ -2,8 +2,7 @@
 
 namespace {
 
-template <typename T>
-std::optional<T> TakeFront(std::deque<std::optional<T>>& answers) {
+template <typename T> std::optional<T> TakeFront(std::deque<std::optional<T>>& answers) {
     std::optional<T> answer;
     if (!answers.empty()) {
         answer.swap(answers.front());
@@ -12,13 +11,18 @@ std::optional<T> TakeFront(std::deque<std::optional<T>>& answers) {
     return answer;
 }
 
-}  // namespace
+} // namespace
 
-FakePlatform::FakePlatform() { SetPlatform(this); }
+FakePlatform::FakePlatform() {
+    SetPlatform(this);
+}
 
-FakePlatform::~FakePlatform() { SetPlatform(nullptr); }
+FakePlatform::~FakePlatform() {
+    SetPlatform(nullptr);
+}
 
-void FakePlatform::MessageBox(QWidget* owner, const QString& text, const QString& title, Icon icon) {
+void FakePlatform::MessageBox(QWidget* owner, const QString& text, const QString& title,
+                              Icon icon) {
     messages.push_back({text, title, icon, owner});
     calls << "MessageBox";
     if (onMessageBox)
@@ -54,7 +58,9 @@ void FakePlatform::Sleep(int milliseconds) {
         onSleep(milliseconds);
 }
 
-void FakePlatform::EndProcess(int exitCode) { calls << QString("EndProcess(%1)").arg(exitCode); }
+void FakePlatform::EndProcess(int exitCode) {
+    calls << QString("EndProcess(%1)").arg(exitCode);
+}
 
 void FakePlatform::ProcessEvents() {
     ++processEventsCount;

@@ -19,7 +19,7 @@ public:
         QString text;
         QString title;
         Icon icon;
-        QWidget* owner;  // nullptr for a box with no owner window
+        QWidget* owner; // nullptr for a box with no owner window
     };
 
     FakePlatform();
@@ -43,7 +43,7 @@ public:
     std::vector<Message> messages;
     std::vector<OpenDialog> openDialogs;
     std::vector<SaveDialog> saveDialogs;
-    std::vector<FontChoice> fontDialogs;  // the font each dialog was shown with
+    std::vector<FontChoice> fontDialogs; // the font each dialog was shown with
     QStringList openedUrls;
     // Sleep, EndProcess and dialog calls in order, e.g. "Sleep(1000)", "EndProcess(0)".
     QStringList calls;
