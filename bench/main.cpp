@@ -1,4 +1,5 @@
 // movarin-sql-bench FILE [FIGURE...]: prints "name seconds" per figure, then peak_rss_mb.
+// movarin-sql-bench --list: the figures' names.
 #include <QApplication>
 
 #include <sys/resource.h>
@@ -27,6 +28,11 @@ std::vector<std::string> ReadLines(const std::string& file) {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const Figure& figure : Figures())
+            std::printf("%s\n", figure.name.c_str());
+        return 0;
+    }
     if (argc < 2) {
         std::cerr << "usage: movarin-sql-bench FILE [FIGURE...]\n";
         return 2;

@@ -36,5 +36,9 @@ for f in "$data/ascii.txt" "$data/gbk.txt"; do
     echo "ref_awk_pad $(seconds "awk 'NR==FNR { if (length(\$0) > m) m = length(\$0); next }
         { s = \$0; while (length(s) < m) s = \"0\" s; print s }' '$f' '$f'")"
     rm -f "$data/copy.tmp"
-    "$build/movarin-sql-bench" "$f"
+    # One process per figure, so each peak memory belongs to its figure alone.
+    for figure in $("$build/movarin-sql-bench" --list); do
+        "$build/movarin-sql-bench" "$f" "$figure" 2>/dev/null |
+            awk -v name="$figure" '/^peak_rss_mb/ { print name "_peak_rss_mb " $2; next } { print }'
+    done
 done

@@ -293,15 +293,13 @@ struct EditorView::Impl : EditorListener {
     // The x that Up/Down and Page Up/Down keep to; negative: take the caret's.
     qreal goalX = -1;
     bool movingVertically = false;
-    // Rows the selection covered when it was last shown.
-    LineIndex shownFirstRow = 0;
-    LineIndex shownLastRow = 0;
 
     struct Pending {
         bool any = false;
         bool reset = false;
         bool scrollCaret = false;
     } pending;
+    bool flushPosted = false;
 
     QString preedit;
     int preeditCursor = 0;
@@ -495,21 +493,6 @@ struct EditorView::Impl : EditorListener {
             blinkTimer.stop();
     }
 
-    void SelectionRows(LineIndex& first, LineIndex& last) const {
-        const LineIndex a = model.LineFromOffset(model.Anchor());
-        const LineIndex c = model.LineFromOffset(model.Caret());
-        first = std::min(a, c);
-        last = std::max(a, c);
-    }
-
-    void ShowSelection() {
-        LineIndex first, last;
-        SelectionRows(first, last);
-        UpdateRows(std::min(first, shownFirstRow), std::max(last, shownLastRow));
-        shownFirstRow = first;
-        shownLastRow = last;
-    }
-
     void UpdateInputMethod() {
         if (q.hasFocus())
             QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
@@ -536,44 +519,45 @@ struct EditorView::Impl : EditorListener {
             UpdateScrollBars();
     }
 
+    // A change is only noted here; the view follows once per turn of the event loop (or at
+    // FlushPendingUpdates), so a command that changes a million lines costs the view one
+    // update, not a million. While BufferedPaint is set only a flush applies it.
     void TextChanged(const TextChange& change) override {
         ForgetCheckpoints(change);
         FollowLongestPiece(change);
         if (change.reset)
             widestSeen = 0;
-        if (model.BufferedPaint()) {
-            pending.any = true;
-            pending.reset |= change.reset;
-            return;
-        }
-        UpdateScrollBars();
-        if (change.reset) {
-            q.verticalScrollBar()->setValue(0);
-            q.horizontalScrollBar()->setValue(0);
-            q.viewport()->update();
-        } else if (change.piecesRemoved != change.piecesInserted) {
-            UpdateRows(change.firstPiece, std::numeric_limits<LineIndex>::max() / 2);
-        } else {
-            UpdateRows(change.firstPiece,
-                       change.firstPiece + std::max<LineIndex>(0, change.piecesInserted - 1));
-        }
-        AnnounceText();
+        pending.any = true;
+        pending.reset |= change.reset;
+        ScheduleFlush();
     }
 
     void SelectionChanged(bool scrollCaret) override {
         if (!movingVertically)
             goalX = -1;
-        if (model.BufferedPaint()) {
-            pending.any = true;
-            pending.scrollCaret |= scrollCaret;
+        pending.any = true;
+        pending.scrollCaret |= scrollCaret;
+        ScheduleFlush();
+    }
+
+    void ScheduleFlush() {
+        if (flushPosted || model.BufferedPaint())
             return;
-        }
-        ShowSelection();
-        if (scrollCaret)
-            EnsureCaretVisible();
-        RestartBlink();
-        UpdateInputMethod();
-        AnnounceSelection();
+        flushPosted = true;
+        QMetaObject::invokeMethod(
+            &q,
+            [this] {
+                flushPosted = false;
+                FollowUnlessBuffered();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Before input, queries and painting, the view catches up with the model, unless a
+    // command asked for one update at its next flush.
+    void FollowUnlessBuffered() {
+        if (!model.BufferedPaint())
+            Flush();
     }
 
     void BufferedPaintChanged(bool on) override {
@@ -582,6 +566,7 @@ struct EditorView::Impl : EditorListener {
     }
 
     void Flush() {
+        flushPosted = false;
         if (!pending.any)
             return;
         const Pending done = pending;
@@ -593,7 +578,6 @@ struct EditorView::Impl : EditorListener {
         }
         if (done.scrollCaret)
             EnsureCaretVisible();
-        SelectionRows(shownFirstRow, shownLastRow);
         q.viewport()->update();
         RestartBlink();
         UpdateInputMethod();
@@ -1121,7 +1105,6 @@ EditorView::EditorView(EditorModel& model, QWidget* parent)
     model.AddListener(d);
     d->longestPiece = model.MaxPieceLength();
     d->UpdateScrollBars();
-    d->SelectionRows(d->shownFirstRow, d->shownLastRow);
 }
 
 EditorView::~EditorView() {
@@ -1180,6 +1163,7 @@ void EditorView::ScrollToOffset(Offset offset) {
 }
 
 bool EditorView::event(QEvent* event) {
+    d->FollowUnlessBuffered();
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (Impl::IsOurShortcut(key)) {
@@ -1197,6 +1181,11 @@ bool EditorView::event(QEvent* event) {
         }
     }
     return QAbstractScrollArea::event(event);
+}
+
+bool EditorView::viewportEvent(QEvent* event) {
+    d->FollowUnlessBuffered();
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void EditorView::paintEvent(QPaintEvent* event) {

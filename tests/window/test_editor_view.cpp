@@ -96,6 +96,7 @@ protected:
             QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(a.at));
             break;
         }
+        view.FlushPendingUpdates(); // as the event loop's next turn would
     }
 
     void ExpectState(const std::string& text, Offset anchor, Offset caret) {
@@ -276,12 +277,14 @@ TEST_F(EditorViewTest, CaretIsKeptVisibleAndPagesMoveByTheView) {
     for (int i = 0; i < 300; ++i)
         text += std::string(i == 150 ? 500 : 3, 'x') + "\r\n";
     model.SetWholeText(text);
+    view.FlushPendingUpdates();
     QScrollBar* vbar = view.verticalScrollBar();
     QScrollBar* hbar = view.horizontalScrollBar();
     EXPECT_EQ(vbar->maximum(), model.PieceCount() - vbar->pageStep());
     EXPECT_GT(hbar->maximum(), 0); // the longest line sets the range
 
     model.SetSelection(model.LineStartOffset(150) + 500, 0);
+    view.FlushPendingUpdates();
     EXPECT_LE(vbar->value(), 150);
     EXPECT_GT(vbar->value() + vbar->pageStep(), 150);
     EXPECT_GT(hbar->value(), 0);
@@ -326,10 +329,12 @@ TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
 
     model.SetBufferedPaint(false);
     model.SetWholeText("x");
+    QCoreApplication::processEvents(); // unbuffered changes are followed at the next turn
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
     model.SetBufferedPaint(true);
     for (int i = 0; i < 100; ++i)
         model.AppendLine("line");
+    QCoreApplication::processEvents(); // a turn of the loop does not flush buffered changes
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
     model.SetBufferedPaint(false);
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
