@@ -18,6 +18,7 @@
 #include "EditorView.h"
 #include "PositionComboBox.h"
 #include "QtClipboard.h"
+#include "TextColor.h"
 
 TForm1* Form1 = nullptr;
 std::int32_t MaxCol = 0;
@@ -55,12 +56,6 @@ QFont PixelFont(const QString& family, int pixels, bool bold = false) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
-}
-
-void SetTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
 }
 
 template <typename W>

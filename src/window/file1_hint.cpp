@@ -6,6 +6,7 @@
 
 #include "BalloonHint.h"
 #include "PositionComboBox.h"
+#include "TextColor.h"
 #include "TrackPoint.h"
 
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr char MakerAddress[] = "https://movarin.example.com/";
 
 const QColor kLinkBlue(0, 0, 255);
-
-void SetTextColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 // right and bottom are exclusive, as the window system reports a window's rectangle.
 hint::ScreenRect ScreenRectOf(const QWidget* widget) {
@@ -53,7 +48,7 @@ void TForm1::ComboBox1DropDown() {
 void TForm1::Timer2Timer() {
     for (QLabel* label : {Label14, Label15, Label16}) {
         const hint::Rgb colour = labelColours_.NextColour();
-        SetTextColour(label, QColor(colour.red, colour.green, colour.blue));
+        SetTextColor(label, QColor(colour.red, colour.green, colour.blue));
     }
 }
 
@@ -64,7 +59,7 @@ void TForm1::Label14MouseMove() {
     font.setItalic(false);
     font.setStrikeOut(false);
     Label14->setFont(font);
-    SetTextColour(Label14, kLinkBlue);
+    SetTextColor(Label14, kLinkBlue);
     Label14->setCursor(Qt::PointingHandCursor);
 }
 
@@ -73,7 +68,7 @@ void TForm1::Label14MouseLeave() {
     font.setBold(false);
     font.setUnderline(false);
     Label14->setFont(font);
-    SetTextColour(Label14, Qt::black);
+    SetTextColor(Label14, Qt::black);
     Label14->unsetCursor();
 }
 
