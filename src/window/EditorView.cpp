@@ -1172,6 +1172,16 @@ bool EditorView::event(QEvent* event) {
         }
     }
     // Tab types a tab; Ctrl+Tab, Shift+Tab and Tab in a read-only editor still move the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Qt moves the focus only on a Tab without Ctrl, so Ctrl+Tab is ours to handle.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                               !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && !d->model.ReadOnly()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab &&

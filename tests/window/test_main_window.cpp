@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -126,6 +127,24 @@ TEST_F(MainWindow, TabOrderFollowsTheDesign) {
         if (design.contains(w->objectName()))
             chain << w->objectName();
     EXPECT_EQ(chain, design);
+}
+
+// The editor types a Tab itself; Ctrl+Tab and Ctrl+Shift+Tab are the keyboard's way out of it.
+TEST_F(MainWindow, CtrlTabLeavesTheEditorBothWays) {
+    form.show();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* next;
+    } cases[] = {{Qt::Key_Tab, Qt::ControlModifier, "btnClose"},
+                 {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "fileDir"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        form.mFileView->setFocus();
+        QTest::keyClick(form.mFileView, c.key, c.modifiers);
+        EXPECT_EQ(form.focusWidget()->objectName().toStdString(), c.next);
+    }
+    EXPECT_EQ(form.mFile.WholeText(), "");
 }
 
 TEST_F(MainWindow, CaptionsShowInTheirFontsWithoutMissingGlyphs) {
