@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -56,10 +58,30 @@ std::optional<QString> ChosenFile(QFileDialog& dialog) {
     return dialog.selectedFiles().first();
 }
 
-// As the dialog lists it: the installed family standing in for a missing one, and point sizes
-// where the window's fonts are given in pixels at 96 dpi.
+// The style the family lists for the font's own slant and weight ("Book" for a plain DejaVu
+// Sans), preferring the one the font is drawn with; empty when the family lists none such.
+QString ListedStyleOf(const QFont& font) {
+    const QString family = font.family();
+    const auto fits = [&](const QString& style) {
+        const QFont listed = QFontDatabase::font(family, style, 12);
+        return listed.style() == font.style() && listed.weight() == font.weight();
+    };
+    const QStringList styles = QFontDatabase::styles(family);
+    const QString drawnWith = QFontInfo(font).styleName();
+    if (styles.contains(drawnWith) && fits(drawnWith))
+        return drawnWith;
+    const auto listed = std::find_if(styles.begin(), styles.end(), fits);
+    return listed == styles.end() ? QString() : *listed;
+}
+
+// As the dialog lists it: the installed family standing in for a missing one, one of its
+// listed styles, and point sizes where the window's fonts are given in pixels at 96 dpi. The
+// dialog looks a style up by name and otherwise takes the first one it lists, which turned a
+// plain font oblique.
 QFont AsListed(QFont font) {
     font.setFamily(QFontInfo(font).family());
+    if (font.styleName().isEmpty())
+        font.setStyleName(ListedStyleOf(font));
     if (font.pixelSize() > 0)
         font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
     return font;
