@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
 
@@ -31,6 +32,17 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
 const QColor kMaroon(128, 0, 0);
 const QString kSeparator(190, '-');
 constexpr int kSeparatorWidth = 1330;
+
+constexpr int kComboItemHeight = 13;
+
+// Rows of the combo boxes' lists at the design's item height, whatever the style would give.
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kComboItemHeight};
+    }
+};
 
 Clipboard& SystemClipboard() {
     static QtClipboard clipboard;
@@ -183,6 +195,8 @@ void TForm1::CreateControls() {
     Edit2 = MakeEdit(this, "Edit2", "Edit2", {79, 144, 232, 21}, Label17->text());
     Edit3 = MakeEdit(this, "Edit3", "Edit3", {79, 166, 232, 21}, Label18->text());
     Button1 = MakeButton(this, "Button1", "执行替换", {317, 144, 75, 25});
+    for (QComboBox* box : {static_cast<QComboBox*>(ComboBox1), ComboBox2})
+        box->setItemDelegate(new FixedRowHeight(box));
     memo_deal.SetWholeText("memo_deal");
 
     const QList<QWidget*> tabOrder{fileName,  btnOK,     fileDir,       mFileView, btnOpen,

@@ -1,4 +1,5 @@
 // The main window after start-up, the default error report, the exit path and the clipboard.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -145,6 +146,14 @@ TEST_F(MainWindow, CtrlTabLeavesTheEditorBothWays) {
         EXPECT_EQ(form.focusWidget()->objectName().toStdString(), c.next);
     }
     EXPECT_EQ(form.mFile.WholeText(), "");
+}
+
+TEST_F(MainWindow, ComboBoxListsHaveTheDesignItemHeight) {
+    form.ComboBox1->addItems({"", "1"});
+    for (QComboBox* box : {static_cast<QComboBox*>(form.ComboBox1), form.ComboBox2}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->view()->sizeHintForRow(1), 13);
+    }
 }
 
 TEST_F(MainWindow, CaptionsShowInTheirFontsWithoutMissingGlyphs) {
