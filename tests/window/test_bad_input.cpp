@@ -27,6 +27,7 @@
 #include "CodePage.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
+#include "ScratchFolder.h"
 #include "StringFunctions.h"
 #include "file1.h"
 
@@ -106,27 +107,15 @@ struct BadInput {
 class BadInputs : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/window_bad_input_XXXXXX";
-        dir = ::mkdtemp(pattern);
-        fs::create_directory(dir / "tmp");
         fs::create_directory(dir / "folder");
         fs::create_directory(dir / "web.htm");
         Write(dir / "doc.txt", "old\r\n");
         fs::create_symlink("loop2", dir / "loop1");
         fs::create_symlink("loop1", dir / "loop2");
         ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-        oldTmpDir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1); // where save-as keeps its intermediate
         StrFunc = &functions;
     }
-    void TearDown() override {
-        StrFunc = nullptr;
-        if (oldTmpDir.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", oldTmpDir.c_str(), 1);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { StrFunc = nullptr; }
 
     void Open(TForm1& form, const fs::path& path) {
         platform.openAnswers = {Q(path)};
@@ -164,8 +153,8 @@ protected:
 
     TStringFunction functions;
     FakePlatform platform;
-    fs::path dir;
-    std::string oldTmpDir;
+    ScratchFolder scratch{"window_bad_input"};
+    const fs::path dir = scratch.Path();
 };
 
 TEST_F(BadInputs, EveryMessageAsShownAndNothingElseTouched) {

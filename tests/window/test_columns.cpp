@@ -29,6 +29,14 @@ std::string Gbk(const std::string& utf8) {
 
 const QString kNoCaret = "[当前列：0    当前行：0]";
 
+struct InsertionCase {
+    Lines lines;
+    std::string content;
+    std::string positions;
+    std::string mode;
+    Lines expected;
+};
+
 class Columns : public ::testing::Test {
 protected:
     Columns() {
@@ -70,6 +78,21 @@ protected:
              const std::string& mode = "") {
         SetInputs(content, positions, mode);
         form.bt_add->click();
+    }
+    // A run on the case's lines that ends normally: every line rewritten, no message, the
+    // inputs cleared, both buttons enabled, buffered painting off.
+    void ExpectNormalEnd(const InsertionCase& c) {
+        SCOPED_TRACE(c.positions + " " + c.mode + " on " + c.lines[0]);
+        form.mFile.ClearText();
+        Load(c.lines);
+        form.Timer1Timer();
+        platform.messages.clear();
+        Add(c.content, c.positions, c.mode);
+        EXPECT_EQ(Document(), c.expected);
+        EXPECT_TRUE(platform.messages.empty());
+        ExpectInputsCleared();
+        ExpectButtonsEnabled();
+        EXPECT_FALSE(form.mFile.BufferedPaint());
     }
     void ExpectButtonsEnabled() const {
         EXPECT_TRUE(form.bt_add->isEnabled());
@@ -213,14 +236,6 @@ TEST_F(Columns, MultMaxGivesTheLargestAndComplainsAboutNothing) {
 
 // ---- Column insertion --------------------------------------------------------------------------
 
-struct InsertionCase {
-    Lines lines;
-    std::string content;
-    std::string positions;
-    std::string mode;
-    Lines expected;
-};
-
 TEST_F(Columns, InsertionRewritesEveryLineAndEndsWithClearedInputs) {
     const InsertionCase cases[] = {
         {{"abc"}, "X", "1", "", {"Xabc"}},
@@ -240,19 +255,8 @@ TEST_F(Columns, InsertionRewritesEveryLineAndEndsWithClearedInputs) {
         {{"ab"}, "X", "1", "后面", {"XabX"}}, // positions first, then the edge mode
         {{"abc", "abcdef"}, "Y", "", "前面", {"Yabc", "Yabcdef"}},
     };
-    for (const InsertionCase& c : cases) {
-        SCOPED_TRACE(c.positions + " " + c.mode + " on " + c.lines[0]);
-        form.mFile.ClearText();
-        Load(c.lines);
-        form.Timer1Timer();
-        platform.messages.clear();
-        Add(c.content, c.positions, c.mode);
-        EXPECT_EQ(Document(), c.expected);
-        EXPECT_TRUE(platform.messages.empty());
-        ExpectInputsCleared();
-        ExpectButtonsEnabled();
-        EXPECT_FALSE(form.mFile.BufferedPaint());
-    }
+    for (const InsertionCase& c : cases)
+        ExpectNormalEnd(c);
 }
 
 TEST_F(Columns, AFinalLineBreakStaysAndNothingIsAddedAfterIt) {
@@ -394,18 +398,8 @@ TEST_F(Columns, EdgeModesAddTheContentAtTheEdgesOrFillTowardsTheLongestLine) {
         {{"a", "abc "}, "0", "", "后补", {"a000", "abc0"}}, // MaxCol 5 from the blank
         {{"a", "abc  "}, "ab", "", "后补", {"aabababab", "abcabab"}}, // whole pad text each time
     };
-    for (const InsertionCase& c : cases) {
-        SCOPED_TRACE(c.mode + " on " + c.lines[0]);
-        form.mFile.ClearText();
-        Load(c.lines);
-        form.Timer1Timer();
-        platform.messages.clear();
-        Add(c.content, c.positions, c.mode);
-        EXPECT_EQ(Document(), c.expected);
-        EXPECT_TRUE(platform.messages.empty());
-        ExpectInputsCleared();
-        ExpectButtonsEnabled();
-    }
+    for (const InsertionCase& c : cases)
+        ExpectNormalEnd(c);
 }
 
 struct OverflowCase {

@@ -14,6 +14,7 @@
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
+#include "ScratchFolder.h"
 #include "StringFunctions.h"
 #include "file1.h"
 
@@ -35,22 +36,8 @@ struct Inputs {
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/window_files_XXXXXX";
-        dir = ::mkdtemp(pattern);
-        fs::create_directory(dir / "tmp");
-        oldTmpDir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1); // where save-as keeps its intermediate
-        StrFunc = &functions;
-    }
-    void TearDown() override {
-        StrFunc = nullptr;
-        if (oldTmpDir.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", oldTmpDir.c_str(), 1);
-        fs::remove_all(dir);
-    }
+    void SetUp() override { StrFunc = &functions; }
+    void TearDown() override { StrFunc = nullptr; }
 
     static void Write(const fs::path& path, std::string_view bytes) {
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
@@ -105,8 +92,8 @@ protected:
     FakePlatform platform;
     TForm1 form;
     TStringFunction functions;
-    fs::path dir;
-    std::string oldTmpDir;
+    ScratchFolder scratch{"window_files"};
+    const fs::path dir = scratch.Path();
 };
 
 TEST_F(Files, OpenCommandLoadsTheChosenFile) {

@@ -24,6 +24,7 @@
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
+#include "ScratchFolder.h"
 #include "StringFunctions.h"
 #include "file1.h"
 
@@ -75,8 +76,6 @@ protected:
         StrFunc = &functions;
         form.mFile.SetClipboard(&clipboard);
         form.show();
-        char pattern[] = "/tmp/window_reentrancy_XXXXXX";
-        dir = ::mkdtemp(pattern);
         dropped = QString::fromStdString((dir / "dropped.txt").string());
         std::ofstream(dir / "dropped.txt", std::ios::binary) << "dropped\r\n";
         platform.onProcessEvents = [this] { Turn(); };
@@ -84,7 +83,6 @@ protected:
     ~Reentrancy() override {
         platform.onProcessEvents = nullptr;
         StrFunc = nullptr;
-        fs::remove_all(dir);
     }
 
     void LoadLargeDocument() {
@@ -293,7 +291,8 @@ protected:
     FakePlatform platform;
     SmallClipboard clipboard;
     TForm1 form;
-    fs::path dir;
+    ScratchFolder scratch{"window_reentrancy"};
+    const fs::path dir = scratch.Path();
     QString dropped;
 };
 
