@@ -42,7 +42,8 @@ const RegisterFigure replaceAll = Figure("replace_all", [](TForm1& f) {
     f.Button1Click();
 });
 
-// Every line of the first 10,000 selected and matched against every document line.
+// Every line of the first 10,000 selected and matched against every document line; then the
+// same on the whole file, to show how the repair grows.
 const RegisterFigure trailingBlanks("trailing_blanks_10k", [](const std::string& file) {
     return OnWindow(
         file,
@@ -51,6 +52,11 @@ const RegisterFigure trailingBlanks("trailing_blanks_10k", [](const std::string&
             f.N21Click();
         },
         10000);
+});
+
+const RegisterFigure trailingBlanksWhole = Figure("trailing_blanks_whole", [](TForm1& f) {
+    f.mFile.SelectWholeText();
+    f.N21Click();
 });
 
 } // namespace

@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Ansi.h"
@@ -116,8 +116,12 @@ std::string OneSpacePerRun(std::string_view line) {
     return result;
 }
 
-// The selected lines, read from the scratch editor and indexed by their space-free form, in
-// their order. Read again whenever the scratch editor changes (a repair run in between).
+std::string SpaceFree(std::string_view line) { return text::ReplaceAll(line, " ", ""); }
+
+// The selected lines, read from the scratch editor and found by their space-free form. Only a
+// hash and a line number are kept per line (a whole-document selection of a million lines
+// must not cost hundreds of megabytes); a candidate is read again and compared in full. Read
+// again whenever the scratch editor changes (a repair run in between).
 class SelectedLines : private EditorListener {
 public:
     SelectedLines(EditorModel& scratch, LineIndex count) : scratch_(scratch), count_(count) {
@@ -127,24 +131,39 @@ public:
     SelectedLines(const SelectedLines&) = delete;
     SelectedLines& operator=(const SelectedLines&) = delete;
 
-    // The selected lines that match a document line with this space-free form; empty lines
-    // match nothing.
-    const std::vector<std::string>& Matching(const std::string& spaceFree) {
+    // The selected lines, in their order, that match a document line with this space-free
+    // form; empty lines match nothing.
+    std::vector<std::string> Matching(const std::string& spaceFree) {
         if (stale_)
             Read();
-        static const std::vector<std::string> none;
-        const auto found = bySpaceFree_.find(spaceFree);
-        return found == bySpaceFree_.end() ? none : found->second;
+        std::vector<std::string> matches;
+        const Entry first{Hash(spaceFree), 0};
+        for (auto at = std::lower_bound(entries_.begin(), entries_.end(), first);
+             at != entries_.end() && at->hash == first.hash; ++at) {
+            std::string line = scratch_.LineAt(at->line);
+            if (SpaceFree(line) == spaceFree)
+                matches.push_back(std::move(line));
+        }
+        return matches;
     }
 
 private:
+    struct Entry {
+        std::size_t hash;
+        LineIndex line;
+        auto operator<=>(const Entry&) const = default;
+    };
+    static std::size_t Hash(std::string_view spaceFree) {
+        return std::hash<std::string_view>{}(spaceFree);
+    }
     void Read() {
-        bySpaceFree_.clear();
+        entries_.clear();
         for (LineIndex j = 0; j < count_; ++j) {
-            std::string line = scratch_.LineAt(j);
+            const std::string line = scratch_.LineAt(j);
             if (!line.empty())
-                bySpaceFree_[text::ReplaceAll(line, " ", "")].push_back(std::move(line));
+                entries_.push_back({Hash(SpaceFree(line)), j});
         }
+        std::sort(entries_.begin(), entries_.end());
         stale_ = false;
     }
     void TextChanged(const TextChange&) override { stale_ = true; }
@@ -154,7 +173,7 @@ private:
     EditorModel& scratch_;
     const LineIndex count_;
     bool stale_ = true;
-    std::unordered_map<std::string, std::vector<std::string>> bySpaceFree_;
+    std::vector<Entry> entries_;  // sorted: by hash, then in selection order
 };
 
 // Every document line that equals a selected line apart from ASCII spaces becomes the rewrite
@@ -178,7 +197,7 @@ void RepairMatchingLines(EditorModel& document, EditorModel& scratch, Rewrite re
             const std::string line = document.LineAt(i);
             if (line.empty())
                 continue;
-            for (const std::string& match : selectedLines.Matching(text::ReplaceAll(line, " ", "")))
+            for (const std::string& match : selectedLines.Matching(SpaceFree(line)))
                 document.ReplaceLine(i, rewrite(match));
         }
     }
