@@ -45,11 +45,21 @@ QMessageBox::Icon ToQtIcon(Platform::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+} // namespace
+
+// The open command names its default extension as a pattern, "*.txt"; taken literally a name
+// typed without extension would become "name.*.txt", a file that never exists.
+QString DialogSuffix(const QString& defaultExtension) {
+    return defaultExtension.startsWith("*.") ? defaultExtension.mid(2) : defaultExtension;
+}
+
+namespace {
+
 void SetFilters(QFileDialog& dialog, const QStringList& filters, const QString& defaultSuffix) {
     dialog.setNameFilters(filters);
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters.first());
-    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setDefaultSuffix(DialogSuffix(defaultSuffix));
 }
 
 std::optional<QString> ChosenFile(QFileDialog& dialog) {

@@ -62,6 +62,8 @@ void ProcessMessages();
 // The default error report for a failure no command handles: stop icon, OK, the
 // application's title, and a full stop added when the message's last byte sorts after ".".
 void ShowErrorReport(const QString& message);
+// The extension a file dialog adds to a name typed without one: "*.txt" and "txt" give "txt".
+QString DialogSuffix(const QString& defaultExtension);
 // The application's title: the program file's name up to its first dot, first character as
 // it stands, the rest in lower case.
 QString ApplicationTitle();

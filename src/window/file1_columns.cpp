@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -112,14 +113,25 @@ void ClearInputs(TForm1& form) {
 
 // bt_add and btnOK stay disabled while the command works; whatever ends it enables them
 // again, a failure included.
+// Disabling the focused button would send the focus on to the next control (where an arrow key
+// would quietly change the edge mode); the focus comes back unless the user moved it meanwhile.
 class CommandButtons {
 public:
-    explicit CommandButtons(TForm1& form) : form_(form) { SetEnabled(false); }
-    ~CommandButtons() { SetEnabled(true); }
+    explicit CommandButtons(TForm1& form) : form_(form), focusBefore_(form.focusWidget()) {
+        SetEnabled(false);
+        focusMovedTo_ = form_.focusWidget();
+    }
+    ~CommandButtons() { Enable(); }
     CommandButtons(const CommandButtons&) = delete;
     CommandButtons& operator=(const CommandButtons&) = delete;
 
-    void Enable() { SetEnabled(true); }
+    void Enable() {
+        if (form_.bt_add->isEnabled())
+            return;
+        SetEnabled(true);
+        if (focusBefore_ && focusBefore_ != focusMovedTo_ && form_.focusWidget() == focusMovedTo_)
+            focusBefore_->setFocus();
+    }
 
 private:
     void SetEnabled(bool on) {
@@ -127,6 +139,8 @@ private:
         form_.btnOK->setEnabled(on);
     }
     TForm1& form_;
+    QPointer<QWidget> focusBefore_;
+    QPointer<QWidget> focusMovedTo_;
 };
 
 // The editor follows in batches and the window shows the busy cursor while the passes run.

@@ -294,6 +294,15 @@ TEST_F(Columns, WhileThePassRunsTheCommandHoldsTheWindowAndFreesItAfter) {
     ExpectButtonsEnabled();
 }
 
+TEST_F(Columns, TheClickedButtonKeepsTheFocusThroughTheRun) {
+    Load({"a"});
+    form.Timer1Timer();
+    form.bt_add->setFocus();
+    Add("X", "", "前面");
+    EXPECT_EQ(Document(), Lines({"Xa"}));
+    EXPECT_EQ(form.focusWidget(), form.bt_add); // not left on the edge-mode list
+}
+
 TEST_F(Columns, LinesThatVanishDuringThePassAreLeftAlone) {
     Load({"a", "b", "c"});
     form.Timer1Timer();

@@ -347,3 +347,9 @@ TEST(SystemClipboard, TextFromOtherProgramsGetsCrLfLinesInTheCodePage) {
 }
 
 } // namespace
+
+TEST(FileDialogs, ADefaultExtensionGivenAsAPatternAddsOnlyTheExtension) {
+    EXPECT_EQ(DialogSuffix("*.txt"), "txt"); // not "name.*.txt" for a typed "name"
+    EXPECT_EQ(DialogSuffix("txt"), "txt");
+    EXPECT_EQ(DialogSuffix(""), "");
+}
