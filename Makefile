@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 PACKAGES := g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-zenhei xvfb xdotool x11-utils \
-            clang libclang-rt-14-dev dpkg-dev
+            qt6-translations-l10n clang libclang-rt-14-dev dpkg-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_SECONDS ?= 30

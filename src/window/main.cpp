@@ -1,6 +1,8 @@
 // The program entry: the text functions, the application and the main window.
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -27,6 +29,10 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         QApplication app(argc, argv);
+        // The toolkit's own dialogs and buttons speak Chinese, like the rest of the window.
+        QTranslator toolkitTexts;
+        if (toolkitTexts.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            app.installTranslator(&toolkitTexts);
         TForm1 form;
         app.setWindowIcon(QIcon(":/icon.png")); // the form has made the artwork available
         form.show();
