@@ -247,9 +247,21 @@ std::size_t Utf16Length(std::string_view bytes) {
                 continue;
             }
         }
-        const unsigned char b = p[i];
-        i += IsLeadByte(b) && i + 1 < n && IsTrailByte(p[i + 1]) ? 2 : 1;
-        ++count;
+        if (!IsLeadByte(p[i])) {
+            ++i;
+            ++count;
+            continue;
+        }
+        // Every byte that can lead can also trail, so a run of them pairs off from its start;
+        // an odd last one pairs with the byte after the run when that byte can trail.
+        std::size_t end = i;
+        while (end < n && IsLeadByte(p[end]))
+            ++end;
+        const std::size_t run = end - i;
+        count += (run + 1) / 2;
+        if (run % 2 == 1 && end < n && IsTrailByte(p[end]))
+            ++end;
+        i = end;
     }
     return count;
 }
