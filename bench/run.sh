@@ -35,6 +35,15 @@ for f in "$data/ascii.txt" "$data/gbk.txt"; do
     echo "ref_awk_two_columns $(seconds "awk '{print \"X\" substr(\$0,1,9) \"X\" substr(\$0,10)}' '$f'")"
     echo "ref_awk_pad $(seconds "awk 'NR==FNR { if (length(\$0) > m) m = length(\$0); next }
         { s = \$0; while (length(s) < m) s = \"0\" s; print s }' '$f' '$f'")"
+    # The nearest sed equivalents of the context menu's commands.
+    echo "ref_sed_blank_lines $(seconds "LC_ALL=C sed '/^[[:space:]]*\r\?$/d' '$f'")"
+    echo "ref_sed_spaces $(seconds "LC_ALL=C sed 's/ //g; s/\xA1\xA1//g' '$f'")"
+    echo "ref_sed_digits $(seconds "LC_ALL=C sed 's/[0-9]//g' '$f'")"
+    echo "ref_sed_capitalize $(seconds "LC_ALL=C sed 's/.*/\L&/; s/\(^\| \)\([a-z]\)/\1\u\2/g' '$f'")"
+    echo "ref_sed_number_lines $(seconds "LC_ALL=C sed = '$f' | LC_ALL=C sed 'N;s/\n/ /'")"
+    echo "ref_sed_replace_all $(seconds "LC_ALL=C sed 's/INSERT/REPLACE/g' '$f'")"
+    echo "ref_sed_statistics $(seconds "LC_ALL=C sed 's/[^!-~]//g' '$f' | wc -c")"
+    echo "ref_sed_trailing_blanks $(seconds "LC_ALL=C sed 's/[[:space:]]*$//' '$f'")"
     rm -f "$data/copy.tmp"
     # One process per figure, so each peak memory belongs to its figure alone.
     for figure in $("$build/movarin-sql-bench" --list); do
