@@ -116,10 +116,9 @@ struct EditorModel::Impl {
 
     void MovePieceGap(LineIndex pos) {
         const Offset length = Length();
-        pieces.moveGap(static_cast<std::size_t>(pos), [length](Piece& p, bool toFront) {
-            p.start = length - p.start; // the conversion is its own inverse
-            (void)toFront;
-        });
+        // Absolute start <-> distance from the end: the conversion is its own inverse.
+        pieces.moveGap(static_cast<std::size_t>(pos),
+                       [length](Piece& p) { p.start = length - p.start; });
     }
 
     std::string Range(Offset a, Offset b) const {

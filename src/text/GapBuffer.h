@@ -29,8 +29,8 @@ public:
     const T* back() const { return data_ + gapStart_ + gapLength_; }
     std::size_t backSize() const { return size() - gapStart_; }
 
-    // Moves the gap to position pos. convert(element, movedToFront) is applied to every element
-    // that crosses the gap, for callers that store elements differently on its two sides.
+    // Moves the gap to position pos. convert(element) is applied to every element that crosses
+    // the gap, for callers that store elements differently on its two sides.
     template <typename Convert> void moveGap(std::size_t pos, Convert convert) {
         if (pos < gapStart_) {
             std::size_t count = gapStart_ - pos;
@@ -38,14 +38,14 @@ public:
             T* to = data_ + pos + gapLength_;
             std::memmove(to, from, count * sizeof(T));
             for (std::size_t i = 0; i < count; ++i)
-                convert(to[i], false);
+                convert(to[i]);
         } else if (pos > gapStart_) {
             std::size_t count = pos - gapStart_;
             T* from = data_ + gapStart_ + gapLength_;
             T* to = data_ + gapStart_;
             std::memmove(to, from, count * sizeof(T));
             for (std::size_t i = 0; i < count; ++i)
-                convert(to[i], true);
+                convert(to[i]);
         }
         gapStart_ = pos;
     }
