@@ -237,16 +237,20 @@ std::int32_t TStringFunction::CountMultiByteChars(std::string_view text) {
     return static_cast<std::int32_t>(count);
 }
 
+const std::string& FillInFrontMode() {
+    static const std::string mode = codepage::FromUtf8("前补");
+    return mode;
+}
+
 std::string TStringFunction::PadLine(std::string_view line, std::string_view pad,
                                      std::string_view mode, std::int32_t target) {
-    static const std::string kFillInFront = codepage::FromUtf8("前补");
     const auto bytes = static_cast<std::int64_t>(line.size());
     const std::int64_t repeats = bytes < target ? target - bytes : 0;
     std::string fill;
     fill.reserve(static_cast<std::size_t>(repeats) * pad.size() + line.size());
     for (std::int64_t i = 0; i < repeats; ++i)
         fill.append(pad);
-    if (mode != kFillInFront)
+    if (mode != FillInFrontMode())
         return std::string(line).append(fill);
     fill.append(line);
     return fill;

@@ -43,5 +43,8 @@ public:
     void TextToHtml(const std::filesystem::path& source, const std::filesystem::path& target);
 };
 
+// PadLine's mode that fills in front, "前补" in code-page bytes; any other mode fills behind.
+const std::string& FillInFrontMode();
+
 // The one instance: created before the application object, destroyed after the message loop.
 extern TStringFunction* StrFunc;

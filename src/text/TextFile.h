@@ -40,7 +40,6 @@ private:
     // The line so far: a view into the current chunk while it is one run, else a copy.
     std::string_view run_;
     std::string copied_;
-    bool inCopy_ = false;
 };
 
 // Reads the file in chunks and hands each line to onLine as it comes. Throws AppError with the

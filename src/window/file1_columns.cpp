@@ -89,7 +89,6 @@ QString CaretText(const CaretPos& caret) {
 
 // ---- The insertion command ----------------------------------------------------------------------
 
-const std::string kFillInFront = codepage::FromUtf8("前补");
 const std::string kFillBehind = codepage::FromUtf8("后补");
 const std::string kInFront = codepage::FromUtf8("前面");
 const std::string kBehind = codepage::FromUtf8("后面");
@@ -225,14 +224,15 @@ std::array<std::int64_t, 2> EdgeColumns(const std::string& mode, std::int64_t le
 }
 
 QString OverflowMessage(const std::string& mode) {
-    return mode == kFillInFront ? "注意：合并前补内容现已超出最大列,不予执行,请检查后重新输入！"
-                                : "注意：合并后补内容现已超出最大列,不予执行,请检查后重新输入！";
+    return mode == FillInFrontMode()
+               ? "注意：合并前补内容现已超出最大列,不予执行,请检查后重新输入！"
+               : "注意：合并后补内容现已超出最大列,不予执行,请检查后重新输入！";
 }
 
 // The overflow message when a padding mode had to stop, nothing when every line was done.
 // MaxCol is read for every line: a refresh may run between two lines.
 std::optional<QString> EdgeModePass(EditorModel& document, const InsertionInputs& inputs) {
-    const bool padding = inputs.mode == kFillInFront || inputs.mode == kFillBehind;
+    const bool padding = inputs.mode == FillInFrontMode() || inputs.mode == kFillBehind;
     const auto contentColumns = static_cast<std::int64_t>(codepage::Utf16Length(inputs.content));
     std::optional<QString> overflow;
     EveryLine(document, [&](LineIndex i, const TrimmedLine& line) {
