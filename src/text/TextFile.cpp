@@ -20,6 +20,7 @@ namespace {
 constexpr char kEndOfText = 26;
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr const char* kCannotCreate = "Cannot create file";
+constexpr const char* kWriteError = "Stream write error";
 
 // Closes the descriptor on every way out.
 class FileDescriptor {
@@ -101,6 +102,11 @@ int CreateNewFile(const std::filesystem::path& folder, std::filesystem::path& cr
     return -1;
 }
 
+// Hands out bytes in one piece.
+ByteSource AllAtOnce(std::string_view bytes) {
+    return [bytes]() mutable { return std::exchange(bytes, {}); };
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -132,13 +138,126 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
 }
 
 // A device or a pipe has no content to lose and cannot be replaced: it is written directly.
-void WriteInPlace(const std::filesystem::path& path, const std::filesystem::path& real,
+void WriteDevice(FileDescriptor& device, const ByteSource& bytes) {
+    if (!WriteAll(device.Get(), bytes) || !device.Close())
+        throw AppError(kWriteError);
+}
+
+// Writes every byte and flushes them to the disk.
+bool WriteDurably(FileDescriptor& file, const ByteSource& bytes) {
+    return WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 && file.Close();
+}
+
+// A rename is on the disk only once its folder is; a folder that cannot be flushed (or opened)
+// has done what it can.
+void SyncFolder(const std::filesystem::path& folder) {
+    const FileDescriptor directory(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() >= 0)
+        ::fsync(directory.Get());
+}
+
+bool SameOwner(const struct stat& a, const struct stat& b) {
+    return a.st_uid == b.st_uid && a.st_gid == b.st_gid;
+}
+
+// A new file beside the target that takes the target's place once every byte is on the disk, so
+// that a crash leaves the old file or the new one, never a part of either.
+class Replacement {
+public:
+    explicit Replacement(const std::filesystem::path& target)
+        : target_(target), file_(CreateNewFile(target.parent_path(), path_)),
+          error_(file_.Get() < 0 ? errno : 0), created_(path_) {
+        if (file_.Get() < 0)
+            created_.Keep(); // nothing was made
+    }
+    // 0, or the errno of making the file.
+    int Error() const { return error_; }
+
+    // Gives the new file the old one's owner, group and mode; false when it cannot keep all
+    // three (only root may give a file away, or a group its user is not in).
+    bool TakeOver(const struct stat& old) {
+        struct stat made {};
+        if (::fstat(file_.Get(), &made) != 0)
+            return false;
+        if (!SameOwner(made, old) && ::fchown(file_.Get(), old.st_uid, old.st_gid) != 0)
+            return false;
+        return ::fchmod(file_.Get(), old.st_mode & 07777) == 0 &&
+               ::fstat(file_.Get(), &made) == 0 && SameOwner(made, old) &&
+               (made.st_mode & 07777) == (old.st_mode & 07777);
+    }
+
+    // Throws "Stream write error", or "Cannot create file" for shownPath when the rename fails.
+    void Commit(const std::filesystem::path& shownPath, const ByteSource& bytes) {
+        if (!WriteDurably(file_, bytes))
+            throw AppError(kWriteError);
+        if (::rename(path_.c_str(), target_.c_str()) != 0)
+            ThrowFileError(kCannotCreate, shownPath, errno);
+        created_.Keep();
+        SyncFolder(target_.parent_path());
+    }
+
+private:
+    const std::filesystem::path& target_;
+    std::filesystem::path path_;
+    FileDescriptor file_;
+    int error_;
+    CreatedFile created_;
+};
+
+void WriteNewFile(const std::filesystem::path& path, const std::filesystem::path& real,
                   const ByteSource& bytes) {
-    FileDescriptor file(::open(real.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0)
+    Replacement replacement(real);
+    if (replacement.Error() != 0)
+        ThrowFileError(kCannotCreate, path, replacement.Error());
+    replacement.Commit(path, bytes);
+}
+
+// False, with nothing written, when no file can be made beside real or it cannot keep old's
+// owner, group and mode.
+bool ReplaceKeepingOwnership(const std::filesystem::path& path, const std::filesystem::path& real,
+                             const struct stat& old, const ByteSource& bytes) {
+    Replacement replacement(real);
+    if (replacement.Error() != 0 || !replacement.TakeOver(old))
+        return false;
+    replacement.Commit(path, bytes);
+    return true;
+}
+
+bool ReadAll(int fd, std::string& bytes) {
+    const std::unique_ptr<char[]> buffer(new char[kChunkSize]);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.get(), kChunkSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        bytes.append(buffer.get(), static_cast<std::size_t>(got));
+    }
+}
+
+// Makes the file hold exactly bytes from its start, and flushes it.
+bool Overwrite(int fd, const ByteSource& bytes) {
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, bytes))
+        return false;
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    return end >= 0 && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
+}
+
+// Writes the file where it stands, so that its links, owner, group and mode stay as they are.
+// The old bytes are kept until the new ones are all written and flushed; on a failure they are
+// put back. Overwriting starts over the old bytes' own blocks, so putting them back needs no
+// more room than they had.
+void RewriteInPlace(const std::filesystem::path& path, const std::filesystem::path& real,
+                    const ByteSource& bytes) {
+    FileDescriptor file(::open(real.c_str(), O_RDWR | O_CLOEXEC));
+    std::string old;
+    if (file.Get() < 0 || !ReadAll(file.Get(), old))
         ThrowFileError(kCannotCreate, path, errno);
-    if (!WriteAll(file.Get(), bytes) || !file.Close())
-        throw AppError("Stream write error");
+    if (!Overwrite(file.Get(), bytes)) {
+        Overwrite(file.Get(), AllAtOnce(old));
+        throw AppError(kWriteError);
+    }
 }
 
 std::string ErrorDescription(int error) {
@@ -274,38 +393,29 @@ std::string LoadErrorMessage(int error, const std::filesystem::path& path) {
     }
 }
 
+// The new bytes go to a new file that is renamed over the old one where that is safe. The file is
+// written in place where a rename would lose something: when no file can be made beside it, when
+// it has further links, or when the new file could not keep its owner, group and mode.
 void WriteFile(const std::filesystem::path& path, const ByteSource& bytes) {
     const std::filesystem::path real = FollowLinks(path);
+    // Opening for writing is the test of whether this user may replace the file at all.
+    FileDescriptor existing(::open(real.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (existing.Get() < 0 && errno != ENOENT)
+        ThrowFileError(kCannotCreate, path, errno);
+    if (existing.Get() < 0)
+        return WriteNewFile(path, real, bytes);
     struct stat old {};
-    const bool exists = ::stat(real.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
+    if (::fstat(existing.Get(), &old) != 0)
         ThrowFileError(kCannotCreate, path, errno);
-    if (exists && S_ISDIR(old.st_mode))
-        ThrowFileError(kCannotCreate, path, EISDIR);
-    if (exists && ::access(real.c_str(), W_OK) != 0)
-        ThrowFileError(kCannotCreate, path, errno);
-    if (exists && !S_ISREG(old.st_mode))
-        return WriteInPlace(path, real, bytes);
-
-    std::filesystem::path temporary;
-    FileDescriptor file(CreateNewFile(real.parent_path(), temporary));
-    if (file.Get() < 0)
-        ThrowFileError(kCannotCreate, path, errno);
-    CreatedFile created(temporary);
-    if (exists) {
-        ::fchmod(file.Get(), old.st_mode & 07777);
-        // Only root may give the file back to another owner; for anyone else this is a no-op.
-        [[maybe_unused]] const int ignored = ::fchown(file.Get(), old.st_uid, old.st_gid);
-    }
-    if (!WriteAll(file.Get(), bytes) || !file.Close())
-        throw AppError("Stream write error");
-    if (::rename(temporary.c_str(), real.c_str()) != 0)
-        ThrowFileError(kCannotCreate, path, errno);
-    created.Keep();
+    if (!S_ISREG(old.st_mode))
+        return WriteDevice(existing, bytes);
+    if (old.st_nlink == 1 && ReplaceKeepingOwnership(path, real, old, bytes))
+        return;
+    RewriteInPlace(path, real, bytes);
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-    WriteFile(path, [bytes]() mutable { return std::exchange(bytes, {}); });
+    WriteFile(path, AllAtOnce(bytes));
 }
 
 ScratchFile::ScratchFile(const ByteSource& bytes) {
@@ -318,7 +428,7 @@ ScratchFile::ScratchFile(const ByteSource& bytes) {
         ThrowFileError(kCannotCreate, path_, errno);
     CreatedFile created(path_);
     if (!WriteAll(file.Get(), bytes) || !file.Close())
-        throw AppError("Stream write error");
+        throw AppError(kWriteError);
     created.Keep();
 }
 

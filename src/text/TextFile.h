@@ -52,9 +52,9 @@ std::string LoadErrorMessage(int error, const std::filesystem::path& path);
 // Hands out bytes to write a piece at a time; an empty piece ends them.
 using ByteSource = std::function<std::string_view()>;
 
-// Creates or replaces the file with exactly these bytes. A regular file is replaced only once
-// every byte is written to a new file beside it, which then takes its place (and its
-// permissions); a symbolic link is followed to the real file. Throws AppError
+// Creates or replaces the file with exactly these bytes, flushed to the disk. A symbolic link is
+// followed to the real file. A regular file is replaced by a new file beside it when that keeps
+// its owner, group, mode and links, and is written in place otherwise. Throws AppError
 // "Cannot create file \"%s\". %s" or "Stream write error"; on failure the old file is as it was.
 void WriteFile(const std::filesystem::path& path, const ByteSource& bytes);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);

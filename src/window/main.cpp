@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 
 #include "StringFunctions.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         std::fputs("No display found: set DISPLAY or start an X server.\n", stderr);
         return 1;
     }
+    // A file-size limit must fail the write, so that the save can put the old bytes back, rather
+    // than end the program half-way through it.
+    std::signal(SIGXFSZ, SIG_IGN);
     StrFunc = new TStringFunction;
     int exitCode = 0;
     {

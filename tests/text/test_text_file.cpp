@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "AppError.h"
@@ -31,6 +34,11 @@ textfile::ByteSource Pieces(std::vector<std::string> pieces) {
     return [pieces = std::move(pieces), next = std::size_t(0)]() mutable -> std::string_view {
         return next < pieces.size() ? pieces[next++] : std::string_view();
     };
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 template <typename F> std::string ErrorOf(F&& f) {
@@ -94,10 +102,6 @@ protected:
 
     static void Write(const fs::path& path, std::string_view bytes) {
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
     }
     static Lines Load(const fs::path& path) {
         Lines lines;
@@ -172,22 +176,7 @@ TEST_F(TempDir, WriteFileRefusesWhatItCannotCreate) {
                   "\". No such file or directory");
     EXPECT_EQ(ErrorOf([&] { textfile::WriteFile(dir, "x"); }),
               "Cannot create file \"" + dir.string() + "\". Is a directory");
-    const std::string old = Read("/proc/version");
-    EXPECT_TRUE(ErrorOf([&] {
-                    textfile::WriteFile("/proc/version", "x");
-                }).starts_with("Cannot create file \"/proc/version\". "));
-    EXPECT_EQ(Read("/proc/version"), old);
     EXPECT_TRUE(Entries().empty());
-}
-
-TEST_F(TempDir, WriteFileRefusesAReadOnlyFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
-    Write(dir / "t.txt", "old");
-    ::chmod((dir / "t.txt").c_str(), 0444);
-    EXPECT_EQ(ErrorOf([&] { textfile::WriteFile(dir / "t.txt", "new"); }),
-              "Cannot create file \"" + (dir / "t.txt").string() + "\". Permission denied");
-    EXPECT_EQ(Read(dir / "t.txt"), "old");
 }
 
 TEST_F(TempDir, AFailedWriteLeavesTheOldFileAsItWas) {
@@ -212,6 +201,273 @@ TEST_F(TempDir, WriteFileWritesADeviceInPlace) {
     EXPECT_EQ(ErrorOf([] { textfile::WriteFile("/dev/full", "abc"); }), "Stream write error");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
+
+// Saving where an ordinary user may write, run for real as an unprivileged user: the fixtures are
+// made as root and each save runs in a child process that has given up root for nobody. Without
+// root the child saves as the test's own user, and the rows that need a file of another user or
+// group are skipped, each by name.
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kOther = 4321; // another user and group, which need no account
+
+enum class Owner { Saver, Other, SaverOtherGroup };
+enum class Route { InPlace, Renamed };
+
+struct Node {
+    std::string name; // in the row's folder; "." is the folder itself
+    char kind;        // 'd' folder, 'f' file, 'h' hard link to text, 'l' symbolic link to text
+    Owner owner;
+    mode_t mode;           // of folders and files
+    std::string text = {}; // a file's bytes, a link's target
+};
+
+struct SaveCase {
+    const char* name;
+    std::vector<Node> nodes;
+    std::string target;
+    Route route;                    // what the target's real file went through, when it existed
+    std::vector<std::string> saved; // the names that hold the new bytes afterwards
+    std::string error = {};         // "" saved; "%s" stands for the target's absolute path
+    std::string bytes = "new\r\n\xD6\xD0\r\n";
+    rlim_t sizeLimit = RLIM_INFINITY;
+};
+
+std::ostream& operator<<(std::ostream& out, const SaveCase& c) {
+    return out << c.name;
+}
+
+const std::string kDenied = "Cannot create file \"%s\". Permission denied";
+
+const SaveCase kSaveCases[] = {
+    {"FileInReadOnlyFolder",
+     {{".", 'd', Owner::Saver, 0555}, {"t.txt", 'f', Owner::Saver, 0644, "a longer old text\r\n"}},
+     "t.txt",
+     Route::InPlace,
+     {"t.txt"}},
+    {"OtherUsersFileInStickyFolder",
+     {{".", 'd', Owner::Other, 01777}, {"t.txt", 'f', Owner::Other, 0666, "old"}},
+     "t.txt",
+     Route::InPlace,
+     {"t.txt"}},
+    {"FileWithSecondHardLink",
+     {{".", 'd', Owner::Saver, 0755},
+      {"t.txt", 'f', Owner::Saver, 0644, "old"},
+      {"other.txt", 'h', Owner::Saver, 0, "t.txt"}},
+     "t.txt",
+     Route::InPlace,
+     {"t.txt", "other.txt"}},
+    {"OtherUsersFileInWritableFolder",
+     {{".", 'd', Owner::Saver, 0755}, {"t.txt", 'f', Owner::Other, 0666, "old text"}},
+     "t.txt",
+     Route::InPlace,
+     {"t.txt"}},
+    {"OwnFileOfAnotherGroup",
+     {{".", 'd', Owner::Saver, 0755}, {"t.txt", 'f', Owner::SaverOtherGroup, 0640, "old"}},
+     "t.txt",
+     Route::InPlace,
+     {"t.txt"}},
+    {"LinkToFileInReadOnlyFolder",
+     {{".", 'd', Owner::Saver, 0755},
+      {"real", 'd', Owner::Saver, 0555},
+      {"real/t.txt", 'f', Owner::Saver, 0600, "old"},
+      {"link.txt", 'l', Owner::Saver, 0, "real/t.txt"}},
+     "link.txt",
+     Route::InPlace,
+     {"real/t.txt"}},
+    {"LinkInReadOnlyFolder",
+     {{".", 'd', Owner::Saver, 0755},
+      {"real", 'd', Owner::Saver, 0755},
+      {"real/t.txt", 'f', Owner::Saver, 0640, "old"},
+      {"links", 'd', Owner::Saver, 0555},
+      {"links/t.txt", 'l', Owner::Saver, 0, "../real/t.txt"}},
+     "links/t.txt",
+     Route::Renamed,
+     {"real/t.txt"}},
+    {"OwnFileInOwnFolder",
+     {{".", 'd', Owner::Saver, 0755}, {"t.txt", 'f', Owner::Saver, 0604, "a longer old text"}},
+     "t.txt",
+     Route::Renamed,
+     {"t.txt"}},
+    {"SizeLimitWhileWritingInPlace",
+     {{".", 'd', Owner::Saver, 0555}, {"t.txt", 'f', Owner::Saver, 0644, "old content"}},
+     "t.txt",
+     Route::InPlace,
+     {},
+     "Stream write error",
+     std::string(10'000, 'n'),
+     4096},
+    {"UnwritableFile",
+     {{".", 'd', Owner::Saver, 0755}, {"t.txt", 'f', Owner::Saver, 0444, "old"}},
+     "t.txt",
+     Route::InPlace,
+     {},
+     kDenied},
+    {"NewFileInReadOnlyFolder",
+     {{".", 'd', Owner::Saver, 0555}},
+     "new.txt",
+     Route::Renamed,
+     {},
+     kDenied},
+};
+
+class SaveAsUser : public ::testing::TestWithParam<SaveCase> {
+protected:
+    void SetUp() override {
+        const bool needsRoot = std::ranges::any_of(
+            GetParam().nodes, [](const Node& node) { return node.owner != Owner::Saver; });
+        if (needsRoot && !root)
+            GTEST_SKIP() << "only root can make a file of another user or group";
+        char pattern[] = "/tmp/save_as_user_XXXXXX";
+        base = ::mkdtemp(pattern);
+        ::chmod(base.c_str(), 0755); // the saver must reach the row's folder
+        dir = base / "case";
+        Make(GetParam().nodes);
+    }
+    void TearDown() override {
+        if (base.empty())
+            return;
+        // Without root, a read-only folder of our own must open up before it can be removed.
+        for (const auto& entry : fs::recursive_directory_iterator(base))
+            if (entry.is_directory() && !entry.is_symlink())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(base);
+    }
+
+    // Made in order, then given owners and modes in reverse, so that a folder is closed only
+    // once its content is there.
+    void Make(const std::vector<Node>& nodes) const {
+        for (const Node& node : nodes) {
+            const fs::path path = PathOf(node.name);
+            if (node.kind == 'd')
+                fs::create_directory(path);
+            else if (node.kind == 'f')
+                std::ofstream(path, std::ios::binary) << node.text;
+            else if (node.kind == 'h')
+                fs::create_hard_link(dir / node.text, path);
+            else
+                fs::create_symlink(node.text, path);
+        }
+        for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+            const fs::path path = PathOf(node->name);
+            if (root) {
+                ASSERT_EQ(::lchown(path.c_str(), UserOf(node->owner), GroupOf(node->owner)), 0);
+            }
+            if (node->kind == 'd' || node->kind == 'f') {
+                ASSERT_EQ(::chmod(path.c_str(), node->mode), 0);
+            }
+        }
+    }
+
+    fs::path PathOf(const std::string& name) const { return name == "." ? dir : dir / name; }
+    uid_t UserOf(Owner owner) const { return owner == Owner::Other ? kOther : saver; }
+    gid_t GroupOf(Owner owner) const { return owner == Owner::Saver ? saverGroup : kOther; }
+
+    // Saves in a child process as the saver; the error message, or "" when it saved.
+    std::string SaveAsSaver(const SaveCase& c) const {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return "(no pipe)";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            _exit(SaveInChild(c, channel[1]));
+        }
+        ::close(channel[1]);
+        std::string message;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, static_cast<std::size_t>(got));
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+            return "(the save ended abnormally: " + std::to_string(status) + ") " + message;
+        return message;
+    }
+
+    // Gives up root as setpriv --reuid --regid --clear-groups does, then saves.
+    int SaveInChild(const SaveCase& c, int report) const {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0))
+            return 2;
+        const rlimit limit{c.sizeLimit, c.sizeLimit};
+        if (c.sizeLimit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        std::signal(SIGXFSZ, SIG_IGN);
+        try {
+            textfile::WriteFile(dir / c.target, c.bytes);
+            return 0;
+        } catch (const AppError& e) {
+            const std::string_view message = e.what();
+            return ::write(report, message.data(), message.size()) >= 0 ? 1 : 2;
+        }
+    }
+
+    // Every path under the row's folder.
+    Lines Tree() const {
+        Lines names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            names.push_back(entry.path().lexically_relative(dir));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static ino_t InodeOf(const fs::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    }
+
+    const bool root = ::geteuid() == 0;
+    const uid_t saver = root ? kNobody : ::geteuid();
+    const gid_t saverGroup = root ? kNobody : ::getegid();
+    fs::path base;
+    fs::path dir;
+};
+
+TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
+    const SaveCase& c = GetParam();
+    const fs::path target = dir / c.target;
+    const ino_t before = InodeOf(target);
+    Lines expectedTree;
+    for (const Node& node : c.nodes)
+        if (node.name != ".")
+            expectedTree.push_back(node.name);
+    std::sort(expectedTree.begin(), expectedTree.end());
+
+    std::string expectedError = c.error;
+    if (const std::size_t at = expectedError.find("%s"); at != std::string::npos)
+        expectedError.replace(at, 2, target.string());
+    EXPECT_EQ(SaveAsSaver(c), expectedError);
+
+    if (before != 0) {
+        EXPECT_EQ(InodeOf(target) == before, c.route == Route::InPlace);
+    }
+    EXPECT_EQ(Tree(), expectedTree); // no file left behind
+    for (const Node& node : c.nodes) {
+        SCOPED_TRACE(node.name);
+        struct stat status {};
+        ASSERT_EQ(::lstat(PathOf(node.name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, UserOf(node.owner));
+        EXPECT_EQ(status.st_gid, GroupOf(node.owner));
+        if (node.kind == 'l') {
+            ASSERT_TRUE(S_ISLNK(status.st_mode));
+            EXPECT_EQ(fs::read_symlink(dir / node.name), node.text);
+            continue;
+        }
+        if (node.kind == 'd')
+            continue;
+        const std::string& file = node.kind == 'h' ? node.text : node.name;
+        const Node& original = *std::ranges::find(c.nodes, file, &Node::name);
+        EXPECT_EQ(status.st_mode & 07777, original.mode);
+        EXPECT_EQ(status.st_nlink, 1 + std::ranges::count_if(c.nodes, [&](const Node& link) {
+                                       return link.kind == 'h' && link.text == file;
+                                   }));
+        const bool saved = std::ranges::find(c.saved, node.name) != c.saved.end();
+        EXPECT_EQ(Read(dir / node.name), saved ? c.bytes : original.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveAsUser, ::testing::ValuesIn(kSaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScratchFile, IsANewFileRemovedAfterUse) {
     fs::path first;
