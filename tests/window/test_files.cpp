@@ -299,6 +299,28 @@ TEST_F(Files, SaveAsOtherExtensionsWritesText) {
     EXPECT_EQ(Read(dir / "b.sql"), "q\r\n");
 }
 
+// A file with a second name is written where it stands, so both names show what was saved.
+TEST_F(Files, SaveAndSaveAsKeepASecondName) {
+    Write(dir / "t.txt", "old\r\n");
+    Write(dir / "page.htm", "old page");
+    fs::create_hard_link(dir / "t.txt", dir / "t-link.txt");
+    fs::create_hard_link(dir / "page.htm", dir / "page-link.htm");
+    form.fileDir->setText(Q(dir / "t.txt"));
+    form.btnOpenClick();
+    form.mFile.AppendLine("more");
+    form.btnOKClick();
+    EXPECT_EQ(Read(dir / "t-link.txt"), "old\r\nmore\r\n");
+    ExpectMessage("保存成功！", "提示", Platform::Icon::Information);
+
+    platform.messages.clear();
+    platform.saveAnswers = {Q(dir / "page.htm")};
+    form.N12Click();
+    EXPECT_EQ(Read(dir / "page-link.htm"),
+              "<html>\r\n<body>\r\nold<br>\r\nmore<br>\r\n</body>\r\n</html>\r\n");
+    EXPECT_EQ(fs::hard_link_count(dir / "page.htm"), 2u);
+    ExpectMessage("另存为成功！", "提示", Platform::Icon::Information);
+}
+
 TEST_F(Files, FailedSavesReportAndShowNoSuccess) {
     Write(dir / "keep.txt", "old");
     form.mFile.SetWholeText("new");
