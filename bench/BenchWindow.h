@@ -43,7 +43,7 @@ public:
     template <typename Command> double Time(Command command) {
         return Seconds([&] {
             command(*form_);
-            EditorView::FlushAllViews();
+            form_->mFileView->FlushPendingUpdates();
             QCoreApplication::processEvents();
         });
     }

@@ -20,7 +20,7 @@ struct ShownView {
         Settle();
     }
     void Settle() {
-        EditorView::FlushAllViews();
+        view.FlushPendingUpdates();
         QCoreApplication::processEvents();
     }
     double Repaint() {

@@ -245,7 +245,10 @@ struct EditorModel::Impl {
 };
 
 EditorModel::EditorModel(Clipboard* clipboard) : d(std::make_unique<Impl>(clipboard)) {}
-EditorModel::~EditorModel() = default;
+EditorModel::~EditorModel() {
+    for (EditorListener* listener : std::vector(d->listeners))
+        listener->ModelDestroyed();
+}
 
 void EditorModel::AddListener(EditorListener* listener) {
     d->listeners.push_back(listener);

@@ -52,6 +52,8 @@ public:
     // scrollCaret: the operation asks for the caret to be scrolled into view.
     virtual void SelectionChanged(bool scrollCaret) = 0;
     virtual void BufferedPaintChanged(bool on) = 0;
+    // The model is being destroyed; a listener that outlives it must not call it again.
+    virtual void ModelDestroyed() {}
 };
 
 // The editor: one byte text with CR LF line breaks, a selection and a one-entry undo history.

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "Ansi.h"
@@ -33,11 +32,6 @@ constexpr int kTabColumns = 8;
 constexpr int kAutoScrollMs = 50;
 constexpr int kLongestPieceRecheckMs = 500;
 constexpr Offset kAnnouncedTextLimit = 1 << 20; // bytes; larger texts announce no text changes
-
-std::set<EditorView*>& LiveViews() {
-    static std::set<EditorView*> views;
-    return views;
-}
 
 // Widths of what a line is drawn from, cached per font: text advances, tab stops and the
 // stand-in boxes for bytes that have no glyph of their own.
@@ -300,6 +294,7 @@ struct EditorView::Impl : EditorListener {
         bool scrollCaret = false;
     } pending;
     bool flushPosted = false;
+    bool modelDestroyed = false; // the window may delete its document before this view
 
     QString preedit;
     int preeditCursor = 0;
@@ -556,13 +551,21 @@ struct EditorView::Impl : EditorListener {
     // Before input, queries and painting, the view catches up with the model, unless a
     // command asked for one update at its next flush.
     void FollowUnlessBuffered() {
-        if (!model.BufferedPaint())
+        if (!modelDestroyed && !model.BufferedPaint())
             Flush();
     }
 
     void BufferedPaintChanged(bool on) override {
         if (!on)
             Flush();
+    }
+
+    // Hidden while the model is still whole, so the events of its window's own end (hiding,
+    // focus) no longer reach a view with nothing to show.
+    void ModelDestroyed() override {
+        pending = Pending{};
+        modelDestroyed = true;
+        q.hide();
     }
 
     void Flush() {
@@ -1088,8 +1091,7 @@ struct EditorView::Impl : EditorListener {
 };
 
 EditorView::EditorView(EditorModel& model, QWidget* parent)
-    : QAbstractScrollArea(parent), d(new Impl(*this, model)) {
-    LiveViews().insert(this);
+    : QAbstractScrollArea(parent), d(std::make_unique<Impl>(*this, model)) {
     EditorAccessible::InstallFactory();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -1102,15 +1104,14 @@ EditorView::EditorView(EditorModel& model, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
-    model.AddListener(d);
+    model.AddListener(d.get());
     d->longestPiece = model.MaxPieceLength();
     d->UpdateScrollBars();
 }
 
 EditorView::~EditorView() {
-    LiveViews().erase(this);
-    d->model.RemoveListener(d);
-    delete d;
+    if (!d->modelDestroyed)
+        d->model.RemoveListener(d.get());
 }
 
 EditorModel& EditorView::Model() const {
@@ -1138,11 +1139,6 @@ QColor EditorView::EditorColor() const {
 
 void EditorView::FlushPendingUpdates() {
     d->Flush();
-}
-
-void EditorView::FlushAllViews() {
-    for (EditorView* view : LiveViews())
-        view->FlushPendingUpdates();
 }
 
 QRect EditorView::CharacterRect(Offset offset) const {

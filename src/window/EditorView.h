@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFont>
 
+#include <memory>
+
 #include "EditorModel.h"
 
 // A window onto an EditorModel: paints only the visible lines, decoded from the model's bytes
@@ -25,8 +27,6 @@ public:
 
     // Applies what changed since the last flush (batched while the model's BufferedPaint is set).
     void FlushPendingUpdates();
-    // Flushes every live view; called when the platform processes pending messages.
-    static void FlushAllViews();
 
 signals:
     // A mouse press, offered before the view's own handling of it.
@@ -62,5 +62,5 @@ private:
     void ScrollToOffset(Offset offset);
 
     struct Impl;
-    Impl* d;
+    std::unique_ptr<Impl> d;
 };

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QUrl>
@@ -26,8 +27,6 @@
 #include <unistd.h>
 
 #include "CodePage.h"
-#include "EditorView.h"
-#include "file1.h"
 
 namespace {
 
@@ -201,6 +200,8 @@ public:
 };
 
 Platform* installedPlatform = nullptr;
+std::function<void()> messagesFlushHook;
+QPointer<QWidget> errorReportOwner;
 
 } // namespace
 
@@ -211,6 +212,14 @@ Platform& CurrentPlatform() {
 
 void SetPlatform(Platform* platform) {
     installedPlatform = platform;
+}
+
+void SetMessagesFlushHook(std::function<void()> flush) {
+    messagesFlushHook = std::move(flush);
+}
+
+void SetErrorReportOwner(QWidget* owner) {
+    errorReportOwner = owner;
 }
 
 // Called once per line of a long pass: a coarse clock is exact enough for the throttle and
@@ -226,7 +235,8 @@ void ProcessMessages() {
     Platform& platform = CurrentPlatform();
     if (lastTurn >= 0 && CoarseMilliseconds() - lastTurn < platform.ProcessEventsInterval())
         return;
-    EditorView::FlushAllViews();
+    if (messagesFlushHook)
+        messagesFlushHook();
     platform.ProcessEvents();
     // Measured from the end of a turn, so a slow turn is not followed at once by another.
     lastTurn = CoarseMilliseconds();
@@ -249,6 +259,6 @@ QString ErrorReportText(const QString& message) {
 }
 
 void ShowErrorReport(const QString& message) {
-    CurrentPlatform().MessageBox(Form1, ErrorReportText(message), ApplicationTitle(),
+    CurrentPlatform().MessageBox(errorReportOwner, ErrorReportText(message), ApplicationTitle(),
                                  Platform::Icon::Stop);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -55,9 +56,13 @@ public:
 Platform& CurrentPlatform();
 void SetPlatform(Platform* platform); // nullptr: back to the default
 
-// "Let the platform process pending window messages": flushes the editor views' pending
-// updates and turns the event loop, at most about every 20 ms (a cheap no-op in between).
+// "Let the platform process pending window messages": runs the flush hook (the views' batched
+// updates) and turns the event loop, at most about every 20 ms (a cheap no-op in between).
 void ProcessMessages();
+void SetMessagesFlushHook(std::function<void()> flush); // an empty hook: nothing to flush
+
+// The window that owns the default error report's box; nullptr (or a deleted window) for none.
+void SetErrorReportOwner(QWidget* owner);
 
 // The default error report for a failure no command handles: stop icon, OK, the
 // application's title, and a full stop added when the message's last byte sorts after ".".

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -125,15 +126,18 @@ QStringList LocalFiles(const QMimeData* data) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), mFile(&SystemClipboard()) {
     Form1 = this;
+    SetErrorReportOwner(this);
     CreateControls();
     CreatePopupMenu();
     ConnectHandlers();
+    SetMessagesFlushHook([view = QPointer(mFileView)] {
+        if (view)
+            view->FlushPendingUpdates();
+    });
     FormCreate();
 }
 
 TForm1::~TForm1() {
-    mFile.OnChange = nullptr;
-    delete mFileView; // it listens to mFile, which is gone before QWidget deletes its children
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -295,6 +299,7 @@ void TForm1::FormCreate() {
 void TForm1::FormCloseQuery(bool& canClose) {
     (void)canClose; // a close always proceeds
     Form1 = nullptr;
+    SetErrorReportOwner(nullptr);
 }
 
 void TForm1::FormClose() {

@@ -13,6 +13,8 @@ struct Recorder : EditorListener {
     void TextChanged(const TextChange& c) override { changes.push_back(c); }
     void SelectionChanged(bool) override {}
     void BufferedPaintChanged(bool) override {}
+    void ModelDestroyed() override { destroyed = true; }
+    bool destroyed = false;
 };
 
 TEST(EditorModel, LineCountFollowsThePieceRule) {
@@ -276,6 +278,15 @@ TEST(EditorModel, ListenersHearWhichPiecesChanged) {
     EXPECT_EQ(rec.changes[0].piecesRemoved, 1);
     EXPECT_EQ(rec.changes[0].piecesInserted, 2);
     m.RemoveListener(&rec);
+}
+
+TEST(EditorModel, ListenersHearOfItsDestruction) {
+    Recorder rec;
+    {
+        EditorModel m;
+        m.AddListener(&rec);
+    }
+    EXPECT_TRUE(rec.destroyed);
 }
 
 TEST(EditorModel, RandomisedAgainstAReference) {

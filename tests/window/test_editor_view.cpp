@@ -318,12 +318,21 @@ TEST_F(EditorViewTest, WheelScrollsBothWays) {
     EXPECT_GT(view.horizontalScrollBar()->value(), 0);
 }
 
+// The main window's document is a member, deleted before the view, its child widget.
+TEST(EditorViewLifetime, AViewOutlivesItsModel) {
+    auto model = std::make_unique<EditorModel>();
+    auto view = std::make_unique<EditorView>(*model);
+    model->SetWholeText("abc");
+    model.reset();
+    view.reset(); // must not call the model (the sanitizer build catches a use after free)
+}
+
 TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
     model.SetBufferedPaint(true);
     for (int i = 0; i < 100; ++i)
         model.AppendLine("line");
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
-    EditorView::FlushAllViews();
+    view.FlushPendingUpdates();
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
     EXPECT_GT(view.verticalScrollBar()->value(), 0); // the caret at the end was brought into view
 
