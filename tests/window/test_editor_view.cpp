@@ -262,9 +262,8 @@ TEST_F(EditorViewTest, DragBelowTheViewScrollsAndExtendsTheSelection) {
     QMouseEvent move(QEvent::MouseMove, below, view.viewport()->mapToGlobal(below), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.verticalScrollBar()->value() > 1; }));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, below);
-    EXPECT_GT(view.verticalScrollBar()->value(), 0);
     EXPECT_EQ(model.Anchor(), 0);
     EXPECT_GT(model.LineFromOffset(model.Caret()), view.verticalScrollBar()->value());
     const int scrolled = view.verticalScrollBar()->value();

@@ -261,11 +261,14 @@ TEST_F(MainWindow, CloseBoxRunsTheCloseQueryAndTheSameExit) {
     EXPECT_EQ(platform.calls, QStringList({"Sleep(1000)", "EndProcess(0)"}));
 }
 
-TEST_F(MainWindow, CloseQueryAlwaysAllowsTheClose) {
+TEST_F(MainWindow, ErrorReportIsOwnedByTheWindowUntilItsCloseQuery) {
+    ShowErrorReport("before");
     bool canClose = true;
     form.FormCloseQuery(canClose);
-    EXPECT_TRUE(canClose);
-    EXPECT_EQ(Form1, nullptr);
+    ShowErrorReport("after");
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_EQ(platform.messages[0].owner, &form);
+    EXPECT_EQ(platform.messages[1].owner, nullptr);
 }
 
 // The default error report.
