@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
+#include "Ascii.h"
+
 namespace filenames {
-
-namespace {
-
-char AsUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-} // namespace
 
 std::string_view NamePart(std::string_view path) {
     const std::size_t separator = path.rfind('/');
@@ -32,8 +26,9 @@ std::string ChangeExtension(std::string_view path, std::string_view extension) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return AsUpper(x) == AsUpper(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return ascii::ToUpper(x) == ascii::ToUpper(y);
+    });
 }
 
 std::string SavedName(std::string_view chosen) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "Ascii.h"
 #include "CodePage.h"
 #include "TextFile.h"
 #include "TextRules.h"
@@ -35,13 +36,6 @@ template <typename Remove> std::string RemoveSingleByteChars(std::string_view s,
     return result;
 }
 
-bool IsDigit(unsigned char b) {
-    return b >= '0' && b <= '9';
-}
-bool IsLetter(unsigned char b) {
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-}
-
 // The text that lineText appends for each line of the editor, first to last.
 template <typename LineText> std::string JoinedLines(EditorModel& editor, LineText lineText) {
     std::string result;
@@ -64,25 +58,6 @@ void ChangeSelectionCase(TStringFunction& functions, EditorModel& editor,
         editor.SelectWholeText();
         functions.ReplaceSelection(editor, changeCase(editor.WholeText()));
     }
-}
-
-// The whole file; every failure is reported as the file not opening, with the system's reason.
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               std::fclose);
-    if (!file)
-        textfile::ThrowFileError("Cannot open file", path, errno);
-    std::string bytes;
-    std::error_code noSize;
-    const std::uintmax_t size = std::filesystem::file_size(path, noSize);
-    if (!noSize)
-        bytes.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-        bytes.append(buffer, got);
-    if (std::ferror(file.get()))
-        textfile::ThrowFileError("Cannot open file", path, errno);
-    return bytes;
 }
 
 // The HTML page of text: each line, cut at CR LF, lone CR or lone LF, followed by "<br>".
@@ -130,13 +105,13 @@ void TStringFunction::DeleteSpaces(EditorModel& editor) {
 // One pass per digit would remove the same bytes, since a digit is never part of a double-byte
 // character; one pass costs one read and one write of the text instead of ten.
 void TStringFunction::DeleteDigits(EditorModel& editor) {
-    editor.SetWholeText(RemoveSingleByteChars(editor.WholeText(), IsDigit));
+    editor.SetWholeText(RemoveSingleByteChars(editor.WholeText(), ascii::IsDigit));
 }
 
 // Removing a letter that stands as a character of its own never joins or splits the characters
 // around it, so one pass removes what a pass per letter would.
 void TStringFunction::DeleteLetters(EditorModel& editor) {
-    editor.SetWholeText(RemoveSingleByteChars(editor.WholeText(), IsLetter));
+    editor.SetWholeText(RemoveSingleByteChars(editor.WholeText(), ascii::IsLetter));
 }
 
 void TStringFunction::SelectionToUpper(EditorModel& editor) {
@@ -202,7 +177,7 @@ std::string TStringFunction::CapitalizeWords(std::string_view text) {
 }
 
 bool TStringFunction::IsLowerLetter(unsigned char byte) {
-    return byte >= 'a' && byte <= 'z';
+    return ascii::IsLower(byte);
 }
 
 unsigned char TStringFunction::UpLetter(unsigned char byte) {
@@ -258,5 +233,5 @@ std::string TStringFunction::PadLine(std::string_view line, std::string_view pad
 
 void TStringFunction::TextToHtml(const std::filesystem::path& source,
                                  const std::filesystem::path& target) {
-    textfile::WriteFile(target, HtmlPage(ReadWholeFile(source)));
+    textfile::WriteFile(target, HtmlPage(textfile::ReadWholeFile(source)));
 }

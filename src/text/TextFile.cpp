@@ -370,6 +370,17 @@ void ReadLines(const std::filesystem::path& path, const LineHandler& onLine) {
     lines.Finish();
 }
 
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string bytes;
+    struct stat status {};
+    if (file.Get() >= 0 && ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode))
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    if (file.Get() < 0 || !ReadAll(file.Get(), bytes))
+        ThrowFileError("Cannot open file", path, errno);
+    return bytes;
+}
+
 std::string LoadErrorMessage(int error, const std::filesystem::path& path) {
     switch (error) {
     case ENOENT: {

@@ -46,6 +46,8 @@ private:
 // load messages: "File not found", "Invalid filename", "Too many open files",
 // "File access denied" or "I/O error %d".
 void ReadLines(const std::filesystem::path& path, const LineHandler& onLine);
+// The whole file. Throws AppError "Cannot open file \"%s\". %s" on any failure.
+std::string ReadWholeFile(const std::filesystem::path& path);
 // The load message for an errno of opening or reading path.
 std::string LoadErrorMessage(int error, const std::filesystem::path& path);
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "AppError.h"
+#include "Ascii.h"
 #include "CodePage.h"
 
 namespace text {
@@ -34,49 +35,22 @@ template <typename Change> std::string MapSingleBytes(std::string_view s, Change
     throw AppError("'" + codepage::ToUtf8(s) + "' is not a valid integer value");
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+// Every byte of digits a digit of base, spelling a value that fits 64 bits; false when a byte is
+// no digit or there is no digit. No sign and no prefix are taken.
+bool ReadDigits(std::string_view digits, int base, std::uint64_t& value) {
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value, base);
+    return error == std::errc{} && stop == end;
 }
 
-// The hexadecimal digits of digits as the 64-bit pattern they spell; false when a byte is no
-// digit, there is no digit, or more than 16 follow the leading zeros.
+// The hexadecimal digits of digits as the 64-bit pattern they spell.
 bool ReadHex(std::string_view digits, std::uint64_t& value) {
-    if (digits.empty())
-        return false;
-    const std::size_t firstNonZero = digits.find_first_not_of('0');
-    if (firstNonZero != std::string_view::npos && digits.size() - firstNonZero > 16)
-        return false;
-    value = 0;
-    for (const char c : digits) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0)
-            return false;
-        value = value << 4 | static_cast<std::uint64_t>(digit);
-    }
-    return true;
+    return ReadDigits(digits, 16, value);
 }
 
-// Decimal digits up to limit; false when a byte is no digit, there is no digit, or the value
-// passes the limit.
+// Decimal digits up to limit; false also when the value passes the limit.
 bool ReadDecimal(std::string_view digits, std::uint64_t limit, std::uint64_t& value) {
-    if (digits.empty())
-        return false;
-    value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (limit - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    return true;
+    return ReadDigits(digits, 10, value) && value <= limit;
 }
 
 } // namespace
@@ -100,11 +74,11 @@ bool IsBlank(std::string_view s) {
 }
 
 std::string UpperCase(std::string_view s) {
-    return MapSingleBytes(s, [](unsigned char b) { return b >= 'a' && b <= 'z' ? b - 0x20 : b; });
+    return MapSingleBytes(s, ascii::ToUpper);
 }
 
 std::string LowerCase(std::string_view s) {
-    return MapSingleBytes(s, [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 0x20 : b; });
+    return MapSingleBytes(s, ascii::ToLower);
 }
 
 std::string ReplaceAll(std::string_view s, std::string_view pattern, std::string_view replacement) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Ansi.h"
+#include "Ascii.h"
 #include "CodePage.h"
 #include "EditorAccessible.h"
 
@@ -253,8 +254,7 @@ std::vector<CharSpan> CharSpans(std::string_view line) {
             cls = WordClass::Wide;
         else if (b == ' ' || b == '\t')
             cls = WordClass::Blank;
-        else if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-                 b == '_' || b >= 0x80)
+        else if (ascii::IsDigit(b) || ascii::IsLetter(b) || b == '_' || b >= 0x80)
             cls = WordClass::Word;
         spans.push_back({Offset(i), cls});
         i += n;

@@ -10,6 +10,7 @@
 
 #include "AppError.h"
 #include "CodePage.h"
+#include "TestFiles.h"
 #include "TextRules.h"
 
 namespace {
@@ -264,20 +265,6 @@ TEST(StringFunctions, PadLineRepeatsThePadForEveryMissingByte) {
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = (std::filesystem::temp_directory_path() / "strfunc-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    void Write(const std::filesystem::path& path, std::string_view bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     std::string ErrorOf(const std::function<void()>& action) {
         try {
             action();
@@ -287,7 +274,8 @@ protected:
         return "no error";
     }
 
-    std::filesystem::path dir;
+    ScratchFolder scratch{"string_functions"};
+    const std::filesystem::path& dir = scratch.Path();
     TStringFunction functions;
 };
 
@@ -306,9 +294,9 @@ TEST_F(TempDir, TextToHtmlWritesOneBrLinePerSourceLine) {
         {kZhongWen + "\xFF", kZhongWen + "\xFF<br>\r\n"},
     };
     for (const auto& [source, lines] : cases) {
-        Write(dir / "in.txt", source);
+        WriteBytes(dir / "in.txt", source);
         functions.TextToHtml(dir / "in.txt", dir / "out.htm");
-        EXPECT_EQ(Read(dir / "out.htm"), head + lines + tail) << source;
+        EXPECT_EQ(ReadBytes(dir / "out.htm"), head + lines + tail) << source;
     }
 }
 
@@ -319,7 +307,7 @@ TEST_F(TempDir, FileErrorsNameTheAbsolutePathAndTheReason) {
                   "\". No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.htm"));
 
-    Write(dir / "in.txt", "a");
+    WriteBytes(dir / "in.txt", "a");
     EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir / "in.txt", dir / "no" / "out.htm"); }),
               "Cannot create file \"" + (dir / "no" / "out.htm").string() +
                   "\". No such file or directory");

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "AppError.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ textfile::ByteSource Pieces(std::vector<std::string> pieces) {
     return [pieces = std::move(pieces), next = std::size_t(0)]() mutable -> std::string_view {
         return next < pieces.size() ? pieces[next++] : std::string_view();
     };
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 template <typename F> std::string ErrorOf(F&& f) {
@@ -94,15 +90,6 @@ TEST(LineSplitter, LineRulesInChunksOfEverySize) {
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/text_file_XXXXXX";
-        dir = ::mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static void Write(const fs::path& path, std::string_view bytes) {
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-    }
     static Lines Load(const fs::path& path) {
         Lines lines;
         textfile::ReadLines(path, [&](std::string_view line) { lines.emplace_back(line); });
@@ -116,7 +103,8 @@ protected:
         return names;
     }
 
-    fs::path dir;
+    ScratchFolder scratch{"text_file"};
+    const fs::path dir = scratch.NewFolder("files");
 };
 
 TEST_F(TempDir, ReadLinesAcrossChunkBoundaries) {
@@ -129,12 +117,12 @@ TEST_F(TempDir, ReadLinesAcrossChunkBoundaries) {
     }
     expected.push_back(std::string(10'000, 'z'));
     bytes += expected.back();
-    Write(dir / "big.txt", bytes);
+    WriteBytes(dir / "big.txt", bytes);
     EXPECT_EQ(Load(dir / "big.txt"), expected);
 }
 
 TEST_F(TempDir, LoadErrorMessages) {
-    Write(dir / "plain.txt", "x");
+    WriteBytes(dir / "plain.txt", "x");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::pair<fs::path, std::string> cases[] = {
         {dir / "missing.txt", "File not found"},
@@ -151,11 +139,11 @@ TEST_F(TempDir, LoadErrorMessages) {
 }
 
 TEST_F(TempDir, WriteFileReplacesContentAndKeepsPermissions) {
-    Write(dir / "t.txt", "a much longer old content");
+    WriteBytes(dir / "t.txt", "a much longer old content");
     ::chmod((dir / "t.txt").c_str(), 0640);
     const std::string bytes("x\r\ny\0\xFF\r", 7);
     textfile::WriteFile(dir / "t.txt", bytes);
-    EXPECT_EQ(Read(dir / "t.txt"), bytes);
+    EXPECT_EQ(ReadBytes(dir / "t.txt"), bytes);
     EXPECT_EQ(fs::status(dir / "t.txt").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Entries(), Lines{"t.txt"});
@@ -163,11 +151,11 @@ TEST_F(TempDir, WriteFileReplacesContentAndKeepsPermissions) {
 
 TEST_F(TempDir, WriteFileFollowsASymbolicLink) {
     fs::create_directory(dir / "real");
-    Write(dir / "real" / "t.txt", "old");
+    WriteBytes(dir / "real" / "t.txt", "old");
     fs::create_symlink("real/t.txt", dir / "link.txt");
     textfile::WriteFile(dir / "link.txt", Pieces({"ne", "w"}));
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-    EXPECT_EQ(Read(dir / "real" / "t.txt"), "new");
+    EXPECT_EQ(ReadBytes(dir / "real" / "t.txt"), "new");
 }
 
 TEST_F(TempDir, WriteFileRefusesWhatItCannotCreate) {
@@ -180,7 +168,7 @@ TEST_F(TempDir, WriteFileRefusesWhatItCannotCreate) {
 }
 
 TEST_F(TempDir, AFailedWriteLeavesTheOldFileAsItWas) {
-    Write(dir / "t.txt", "old content");
+    WriteBytes(dir / "t.txt", "old content");
     // A file size limit makes the write fail part way, as a full disk would.
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -193,7 +181,7 @@ TEST_F(TempDir, AFailedWriteLeavesTheOldFileAsItWas) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(error, "Stream write error");
-    EXPECT_EQ(Read(dir / "t.txt"), "old content");
+    EXPECT_EQ(ReadBytes(dir / "t.txt"), "old content");
     EXPECT_EQ(Entries(), Lines{"t.txt"});
 }
 
@@ -462,7 +450,7 @@ TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
                                        return link.kind == 'h' && link.text == file;
                                    }));
         const bool saved = std::ranges::find(c.saved, node.name) != c.saved.end();
-        EXPECT_EQ(Read(dir / node.name), saved ? c.bytes : original.text);
+        EXPECT_EQ(ReadBytes(dir / node.name), saved ? c.bytes : original.text);
     }
 }
 

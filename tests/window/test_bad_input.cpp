@@ -27,8 +27,8 @@
 #include "CodePage.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "ScratchFolder.h"
 #include "StringFunctions.h"
+#include "TestFiles.h"
 #include "file1.h"
 
 namespace {
@@ -39,15 +39,6 @@ QString Q(const fs::path& path) {
     return QString::fromStdString(path.string());
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-}
-
 // Everything under a folder: a file's bytes, or what kind of entry it is; links not followed.
 using Disk = std::map<std::string, std::string>;
 
@@ -56,7 +47,7 @@ void Snapshot(const fs::path& root, const fs::path& folder, Disk& disk) {
         const std::string name = entry.path().lexically_relative(root).string();
         const fs::file_status status = entry.symlink_status();
         if (fs::is_regular_file(status)) {
-            disk[name] = Read(entry.path());
+            disk[name] = ReadBytes(entry.path());
         } else if (fs::is_symlink(status)) {
             disk[name] = "-> " + fs::read_symlink(entry.path()).string();
         } else if (fs::is_directory(status)) {
@@ -109,7 +100,7 @@ protected:
     void SetUp() override {
         fs::create_directory(dir / "folder");
         fs::create_directory(dir / "web.htm");
-        Write(dir / "doc.txt", "old\r\n");
+        WriteBytes(dir / "doc.txt", "old\r\n");
         fs::create_symlink("loop2", dir / "loop1");
         fs::create_symlink("loop1", dir / "loop2");
         ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);

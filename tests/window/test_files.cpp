@@ -14,8 +14,8 @@
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "ScratchFolder.h"
 #include "StringFunctions.h"
+#include "TestFiles.h"
 #include "file1.h"
 
 namespace {
@@ -39,13 +39,6 @@ protected:
     void SetUp() override { StrFunc = &functions; }
     void TearDown() override { StrFunc = nullptr; }
 
-    static void Write(const fs::path& path, std::string_view bytes) {
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     std::vector<std::string> Entries(const fs::path& folder) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -97,7 +90,7 @@ protected:
 };
 
 TEST_F(Files, OpenCommandLoadsTheChosenFile) {
-    Write(dir / "notes.2021.txt", std::string("a\n\nb\r\nc\0d\r\n\xD6\xD0", 13));
+    WriteBytes(dir / "notes.2021.txt", std::string("a\n\nb\r\nc\0d\r\n\xD6\xD0", 13));
     FillInputs();
     form.Timer1->stop();
     platform.openAnswers = {"  " + Q(dir / "notes.2021.txt") + " \t"};
@@ -119,7 +112,7 @@ TEST_F(Files, OpenCommandLoadsTheChosenFile) {
 }
 
 TEST_F(Files, DoubleClickOnTheNameOpensAndADotFileShowsNoName) {
-    Write(dir / ".profile", "");
+    WriteBytes(dir / ".profile", "");
     FillInputs();
     platform.openAnswers = {Q(dir / ".profile")};
     form.fileNameDblClick();
@@ -145,7 +138,7 @@ TEST_F(Files, CancelledOrBlankChoiceChangesNothing) {
 }
 
 TEST_F(Files, NothingOpensDuringAnInsertionRun) {
-    Write(dir / "a.txt", "a");
+    WriteBytes(dir / "a.txt", "a");
     FillInputs();
     const Inputs before = Current();
     form.bt_add->setEnabled(false);
@@ -158,7 +151,7 @@ TEST_F(Files, NothingOpensDuringAnInsertionRun) {
 }
 
 TEST_F(Files, DroppedFileIsLoaded) {
-    Write(dir / "drop.sql", "select 1;\r\n");
+    WriteBytes(dir / "drop.sql", "select 1;\r\n");
     FillInputs();
     form.WMDropFiles({Q(dir / "drop.sql")});
     EXPECT_EQ(form.fileDir->text(), Q(dir / "drop.sql"));
@@ -168,8 +161,8 @@ TEST_F(Files, DroppedFileIsLoaded) {
 }
 
 TEST_F(Files, LoadFailuresAreReportedAndLeaveTheNewPathAndAnEmptyEditor) {
-    Write(dir / "a.txt", "a");
-    Write(dir / "b.txt", "b");
+    WriteBytes(dir / "a.txt", "a");
+    WriteBytes(dir / "b.txt", "b");
     struct Case {
         std::function<void(TForm1&, FakePlatform&)> load;
         QString fileDir, fileName, report;
@@ -225,16 +218,16 @@ TEST_F(Files, SaveWritesTheLoadedFileBackInPlace) {
     std::string crLf = "id,name\r\n1,\xD6\xD0\xCE\xC4\r\n\r\n";
     for (int row = 2; crLf.size() < 3'000'000; ++row) // beyond the pieces the save writes in
         crLf += std::to_string(row) + ",\xCE\xC4\r\n";
-    Write(dir / "data.csv", crLf);
-    Write(dir / "lf.txt", "a\nb\n");
+    WriteBytes(dir / "data.csv", crLf);
+    WriteBytes(dir / "lf.txt", "a\nb\n");
     form.WMDropFiles({Q(dir / "data.csv")});
     form.btnOK->click();
-    EXPECT_EQ(Read(dir / "data.csv"), crLf);
+    EXPECT_EQ(ReadBytes(dir / "data.csv"), crLf);
     ExpectMessage("保存成功！", "提示", Platform::Icon::Information);
 
     form.WMDropFiles({Q(dir / "lf.txt")});
     form.btnOKClick();
-    EXPECT_EQ(Read(dir / "lf.txt"), "a\r\nb\r\n");
+    EXPECT_EQ(ReadBytes(dir / "lf.txt"), "a\r\nb\r\n");
     EXPECT_TRUE(platform.saveDialogs.empty());
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"data.csv", "lf.txt", "tmp"}));
 }
@@ -248,7 +241,7 @@ TEST_F(Files, SaveWithoutALoadedFileAsksAndAppliesTheExtensionRule) {
     for (const auto& [chosen, written] : cases) {
         platform.saveAnswers = {Q(dir / chosen)};
         form.btnOKClick();
-        EXPECT_EQ(Read(dir / written), "a\r\nb") << chosen;
+        EXPECT_EQ(ReadBytes(dir / written), "a\r\nb") << chosen;
         EXPECT_EQ(form.SaveDialog1.fileName, Q(dir / written));
     }
     ASSERT_EQ(platform.saveDialogs.size(), std::size(cases));
@@ -272,14 +265,14 @@ TEST_F(Files, CancelledSaveDialogWritesNothing) {
 }
 
 TEST_F(Files, SaveAsHtmlWritesOnlyThePage) {
-    Write(dir / "Page.txt", "old");
+    WriteBytes(dir / "Page.txt", "old");
     form.mFile.SetWholeText("a<b & d\r\nx");
     form.SaveDialog1.fileName = "earlier.sql";
     platform.saveAnswers = {Q(dir / "Page.HTM")};
     form.N12Click();
-    EXPECT_EQ(Read(dir / "Page.htm"),
+    EXPECT_EQ(ReadBytes(dir / "Page.htm"),
               "<html>\r\n<body>\r\na<b & d<br>\r\nx<br>\r\n</body>\r\n</html>\r\n");
-    EXPECT_EQ(Read(dir / "Page.txt"), "old");
+    EXPECT_EQ(ReadBytes(dir / "Page.txt"), "old");
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Page.htm", "Page.txt", "tmp"}));
     EXPECT_TRUE(Entries(dir / "tmp").empty()); // the intermediate is gone
     ASSERT_EQ(platform.saveDialogs.size(), 1u);
@@ -296,33 +289,33 @@ TEST_F(Files, SaveAsOtherExtensionsWritesText) {
     form.N12Click();
     form.N12Click();
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.txt", "b.sql", "tmp"}));
-    EXPECT_EQ(Read(dir / "b.sql"), "q\r\n");
+    EXPECT_EQ(ReadBytes(dir / "b.sql"), "q\r\n");
 }
 
 // A file with a second name is written where it stands, so both names show what was saved.
 TEST_F(Files, SaveAndSaveAsKeepASecondName) {
-    Write(dir / "t.txt", "old\r\n");
-    Write(dir / "page.htm", "old page");
+    WriteBytes(dir / "t.txt", "old\r\n");
+    WriteBytes(dir / "page.htm", "old page");
     fs::create_hard_link(dir / "t.txt", dir / "t-link.txt");
     fs::create_hard_link(dir / "page.htm", dir / "page-link.htm");
     form.fileDir->setText(Q(dir / "t.txt"));
     form.btnOpenClick();
     form.mFile.AppendLine("more");
     form.btnOKClick();
-    EXPECT_EQ(Read(dir / "t-link.txt"), "old\r\nmore\r\n");
+    EXPECT_EQ(ReadBytes(dir / "t-link.txt"), "old\r\nmore\r\n");
     ExpectMessage("保存成功！", "提示", Platform::Icon::Information);
 
     platform.messages.clear();
     platform.saveAnswers = {Q(dir / "page.htm")};
     form.N12Click();
-    EXPECT_EQ(Read(dir / "page-link.htm"),
+    EXPECT_EQ(ReadBytes(dir / "page-link.htm"),
               "<html>\r\n<body>\r\nold<br>\r\nmore<br>\r\n</body>\r\n</html>\r\n");
     EXPECT_EQ(fs::hard_link_count(dir / "page.htm"), 2u);
     ExpectMessage("另存为成功！", "提示", Platform::Icon::Information);
 }
 
 TEST_F(Files, FailedSavesReportAndShowNoSuccess) {
-    Write(dir / "keep.txt", "old");
+    WriteBytes(dir / "keep.txt", "old");
     form.mFile.SetWholeText("new");
     form.fileDir->setText(Q(dir));
     form.btnOK->click();
@@ -333,7 +326,7 @@ TEST_F(Files, FailedSavesReportAndShowNoSuccess) {
     form.btnOK->click();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].text.startsWith("Cannot create file \""));
-    EXPECT_EQ(Read(dir / "keep.txt"), "old");
+    EXPECT_EQ(ReadBytes(dir / "keep.txt"), "old");
 
     platform.messages.clear();
     platform.saveAnswers = {Q(dir / "no" / "page.htm")};

@@ -24,8 +24,8 @@
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "ScratchFolder.h"
 #include "StringFunctions.h"
+#include "TestFiles.h"
 #include "file1.h"
 
 namespace {

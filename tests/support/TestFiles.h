@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include <stdlib.h>
 
@@ -29,8 +32,23 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
+    // A new, empty folder inside, beside the "tmp" folder.
+    std::filesystem::path NewFolder(const std::string& name) const {
+        std::filesystem::create_directory(path_ / name);
+        return path_ / name;
+    }
 
 private:
     std::filesystem::path path_;
     std::string oldTmpDir_;
 };
+
+// A file's bytes as they stand (empty when it cannot be read).
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
+}
