@@ -34,9 +34,9 @@ const QColor kMaroon(128, 0, 0);
 const QString kSeparator(190, '-');
 constexpr int kSeparatorWidth = 1330;
 
-constexpr int kComboItemHeight = 13;
+constexpr int kComboItemHeight = 13; // pixels
 
-// Rows of the combo boxes' lists at the design's item height, whatever the style would give.
+// The combo boxes' lists in 13-pixel rows, whatever height the style would give them.
 class FixedRowHeight : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -91,7 +91,7 @@ QLabel* MakeHeading(QWidget* parent, const char* name, const QString& caption, c
     return label;
 }
 
-// A line of dashes across the window: spread so that it spans its design width in any font.
+// A line of dashes across the window: spread so that it spans kSeparatorWidth in any font.
 QLabel* MakeSeparator(QWidget* parent, const char* name, QPoint topLeft) {
     QLabel* label = MakeLabel(parent, name, kSeparator, QRect(topLeft, QSize(kSeparatorWidth, 12)));
     QFont font = PixelFont("宋体", 12, true);

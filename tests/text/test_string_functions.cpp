@@ -125,7 +125,8 @@ TEST_F(Editor, DeletingWhatIsNotThereLeavesTheEditorAlone) {
     EXPECT_EQ(editor.SelectionLength(), 3);
 }
 
-// One pass per character, in the documented order, must give the same text as the single sweep.
+// One pass per character (digits 1-9 then 0; letters a-z then A-Z) must give the same text as the
+// single sweep.
 TEST_F(Editor, DigitsAndLettersGoAsIfRemovedOnePassPerCharacter) {
     std::mt19937 random(7);
     const std::string alphabet = std::string("aZ9 0\x81\xB0\xA1\xFF\x7F\x40\r\n", 13);
