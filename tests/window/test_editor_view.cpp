@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "CodePage.h"
@@ -428,7 +429,7 @@ struct Reference {
     Offset undoPos = 0;
     std::string undoRemoved, undoInserted;
     bool hasUndo = false, typingRun = false;
-    std::string clipboard;
+    std::optional<std::string> clipboard; // nothing until the first copy or cut
 
     Offset SelStart() const { return std::min(anchor, caret); }
     Offset SelEnd() const { return std::max(anchor, caret); }
@@ -580,8 +581,9 @@ TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
             break;
         case 11:
             Run(K(Qt::Key_V, Ctrl));
-            if (!ref.clipboard.empty())
-                ref.Replace(ref.SelStart(), ref.SelEnd(), ref.clipboard, true);
+            // An empty text deletes the selection.
+            if (ref.clipboard && !(ref.clipboard->empty() && ref.anchor == ref.caret))
+                ref.Replace(ref.SelStart(), ref.SelEnd(), *ref.clipboard, true);
             break;
         case 12:
             Run(K(Qt::Key_Z, Ctrl));

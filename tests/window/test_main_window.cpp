@@ -346,6 +346,14 @@ TEST(SystemClipboard, TextFromOtherProgramsGetsCrLfLinesInTheCodePage) {
     EXPECT_EQ(clipboard.Text(), "\xD6\xD0\r\nx\r\ny");
 }
 
+TEST(SystemClipboard, AnEmptyTextIsATextAndNoTextIsNothing) {
+    QtClipboard clipboard;
+    clipboard.SetText("");
+    EXPECT_EQ(clipboard.Text(), std::optional<std::string>(""));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(clipboard.Text(), std::nullopt);
+}
+
 } // namespace
 
 TEST(FileDialogs, ADefaultExtensionGivenAsAPatternAddsOnlyTheExtension) {
