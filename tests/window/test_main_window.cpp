@@ -130,22 +130,35 @@ TEST_F(MainWindow, TabOrderFollowsTheDesign) {
     EXPECT_EQ(chain, design);
 }
 
-// The editor types a Tab itself; Ctrl+Tab and Ctrl+Shift+Tab are the keyboard's way out of it.
-TEST_F(MainWindow, CtrlTabLeavesTheEditorBothWays) {
+// Tab and Shift+Tab walk the form's visible controls in the design's order, through the
+// editor without typing into it; Ctrl+Tab types a TAB there.
+TEST_F(MainWindow, TabWalksTheWholeFormBothWaysAndLeavesTheDocumentAlone) {
     form.show();
-    const struct {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        const char* next;
-    } cases[] = {{Qt::Key_Tab, Qt::ControlModifier, "btnClose"},
-                 {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "fileDir"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.next);
-        form.mFileView->setFocus();
-        QTest::keyClick(form.mFileView, c.key, c.modifiers);
-        EXPECT_EQ(form.focusWidget()->objectName().toStdString(), c.next);
+    const QStringList cycle{"fileName",      "btnOK",     "fileDir", "mFile",   "btnClose",
+                            "Buttonopentxt", "ComboBox1", "Edit1",   "bt_add",  "ComboBox2",
+                            "Edit2",         "Edit3",     "Button1", "fileName"};
+    const auto focused = [this] {
+        QWidget* control = form.focusWidget();
+        while (control && control->parentWidget() != &form)
+            control = control->parentWidget();
+        return control ? control->objectName() : QString();
+    };
+    form.mFile.SetWholeText("doc");
+    form.mFile.SetSelection(1, 0);
+    form.fileName->setFocus();
+    for (qsizetype i = 1; i < cycle.size(); ++i) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), cycle[i]);
     }
-    EXPECT_EQ(form.mFile.WholeText(), "");
+    for (qsizetype i = cycle.size() - 2; i >= 0; --i) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), cycle[i]);
+    }
+    EXPECT_EQ(form.mFile.WholeText(), "doc");
+    form.mFileView->setFocus();
+    QTest::keyClick(form.mFileView, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.mFile.WholeText(), "d\toc");
+    EXPECT_EQ(focused(), "mFile");
 }
 
 TEST_F(MainWindow, ComboBoxListsHaveTheDesignItemHeight) {
