@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -224,10 +225,43 @@ TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {
     EXPECT_EQ(form.Label9->y(), 88);
 }
 
-TEST_F(MainWindow, PictureShowsTheSqlBitmapStretched) {
-    ASSERT_FALSE(form.Image1->pixmap().isNull());
-    EXPECT_EQ(form.Image1->pixmap().size(), QSize(16, 16));
-    EXPECT_TRUE(form.Image1->hasScaledContents());
+// A six-digit line count still ends before "最大列数：", as it does in the named fonts.
+TEST_F(MainWindow, ASixDigitLineCountEndsBeforeTheNextLabel) {
+    form.show();
+    for (int i = 0; i < 150000; ++i)
+        form.mFile.AppendLine("x");
+    form.Timer1Timer();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(form.Label5->text(), "150000");
+    EXPECT_LE(form.Label5->x() + QFontMetrics(form.Label5->font()).horizontalAdvance("150000"),
+              form.Label6->x());
+    EXPECT_LE(form.Label5->geometry().right(), form.Label6->x());
+}
+
+QSet<QRgb> Colours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+// Stretched pixel by pixel at any scale factor: the bitmap's two colours, no shades between.
+// CMake runs this test once more under QT_SCALE_FACTOR=2, where the window's own drawing is
+// scaled too.
+TEST_F(MainWindow, PictureShowsTheSqlBitmapStretchedInItsTwoColours) {
+    ASSERT_EQ(form.Image1->pixmap().size(), QSize(16, 16));
+    const QSet<QRgb> bitmap = Colours(form.Image1->pixmap().toImage());
+    ASSERT_EQ(bitmap.size(), 2);
+    form.show();
+    EXPECT_EQ(Colours(form.Image1->grab().toImage()), bitmap);
+    for (const qreal scale : {1.0, 2.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        QImage shown(form.Image1->size() * scale, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(scale);
+        form.Image1->render(&shown);
+        EXPECT_EQ(Colours(shown), bitmap);
+    }
 }
 
 TEST_F(MainWindow, FontDialogStartsWithSmallTahoma) {
