@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "EditorView.h"
+#include "Fields.h"
 #include "PositionComboBox.h"
 #include "QtClipboard.h"
 #include "TextColor.h"
@@ -214,6 +215,8 @@ void TForm1::CreateControls() {
     Button1 = MakeButton(this, "Button1", "执行替换", {317, 144, 75, 25});
     for (QComboBox* box : {static_cast<QComboBox*>(ComboBox1), ComboBox2})
         box->setItemDelegate(new FixedRowHeight(box));
+    for (QLineEdit* field : {Edit1, Edit2, Edit3, ComboBox1->lineEdit()})
+        MakeUserField(field);
     memo_deal.SetWholeText("memo_deal");
 
     const QList<QWidget*> tabOrder{fileName,  btnOK,     fileDir,       mFileView, btnOpen,
@@ -285,19 +288,17 @@ void TForm1::FormCreate() {
     mFile.ClearText();
     MaxCol = 0;
     fileDir->setReadOnly(true);
-    fileDir->clear();
+    ClearField(fileDir);
     fileName->setReadOnly(true);
-    fileName->clear();
+    ClearField(fileName);
     btnOpen->hide();
     btnAppend->hide();
     Label5->setText("0");
     Label7->setText("0");
     Label8->setText("[当前列：0    当前行：0]");
     FitLabelsToCaptions();
-    ComboBox1->clearEditText();
-    Edit1->clear();
-    Edit2->clear();
-    Edit3->clear();
+    for (QLineEdit* field : {ComboBox1->lineEdit(), Edit1, Edit2, Edit3})
+        ClearField(field);
     ComboBox1->clear();
     ComboBox2->clear();
     ComboBox2->addItems({"", "前面", "后面", "前补", "后补", "前后"});

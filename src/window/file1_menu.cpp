@@ -16,6 +16,7 @@
 #include "Ansi.h"
 #include "CodePage.h"
 #include "EditorView.h"
+#include "Fields.h"
 #include "PositionComboBox.h"
 #include "StringFunctions.h"
 #include "TextRules.h"
@@ -116,7 +117,9 @@ std::string OneSpacePerRun(std::string_view line) {
     return result;
 }
 
-std::string SpaceFree(std::string_view line) { return text::ReplaceAll(line, " ", ""); }
+std::string SpaceFree(std::string_view line) {
+    return text::ReplaceAll(line, " ", "");
+}
 
 // The selected lines, read from the scratch editor and found by their space-free form. Only a
 // hash and a line number are kept per line (a whole-document selection of a million lines
@@ -173,7 +176,7 @@ private:
     EditorModel& scratch_;
     const LineIndex count_;
     bool stale_ = true;
-    std::vector<Entry> entries_;  // sorted: by hash, then in selection order
+    std::vector<Entry> entries_; // sorted: by hash, then in selection order
 };
 
 // Every document line that equals a selected line apart from ASCII spaces becomes the rewrite
@@ -368,11 +371,10 @@ void TForm1::N20Click() {
 void TForm1::N8Click() {
     if (mFile.IsBlank())
         return;
-    ComboBox1->clearEditText();
+    ClearField(ComboBox1->lineEdit());
     ComboBox2->setCurrentIndex(-1);
-    Edit1->clear();
-    fileName->clear();
-    fileDir->clear();
+    for (QLineEdit* field : {Edit1, fileName, fileDir})
+        ClearField(field);
     mFile.SetWholeText("");
     fileName->setFocus();
 }
