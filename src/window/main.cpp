@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <cstdio>
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         QApplication app(argc, argv);
-        // The toolkit's own dialogs and buttons speak Chinese, like the rest of the window.
+        // The toolkit's own dialogs and buttons speak Chinese, like the rest of the window: its
+        // texts, and its dates, sizes and numbers, whatever the system's locale.
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         QTranslator toolkitTexts;
         if (toolkitTexts.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             app.installTranslator(&toolkitTexts);
