@@ -22,6 +22,7 @@
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
 #include "QtClipboard.h"
+#include "ToolkitTexts.h"
 #include "file1.h"
 
 namespace {
@@ -262,6 +263,25 @@ TEST_F(MainWindow, PictureShowsTheSqlBitmapStretchedInItsTwoColours) {
         form.Image1->render(&shown);
         EXPECT_EQ(Colours(shown), bitmap);
     }
+}
+
+// Qt's Chinese texts, and those its file dialogs lack.
+TEST(ToolkitTexts, TheFileDialogsSpeakChinese) {
+    ToolkitTexts texts;
+    QCoreApplication::installTranslator(&texts);
+    const struct {
+        const char* context;
+        const char* source;
+        QString shown;
+    } cases[] = {
+        {"QFileDialog", "Look in:", "查找范围："},
+        {"QAbstractFileIconProvider", "Folder", "文件夹"},
+        {"QAbstractFileIconProvider", "%1 File", "%1 文件"},
+        {"NoSuchContext", "Folder", "Folder"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), c.shown) << c.source;
+    QCoreApplication::removeTranslator(&texts);
 }
 
 TEST_F(MainWindow, FontDialogStartsWithSmallTahoma) {
