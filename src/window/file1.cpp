@@ -188,7 +188,6 @@ void TForm1::CreateControls() {
     Label18 = MakeHeading(this, "Label18", "替换内容：", {8, 171, 70, 13});
     Image1 = Named(new StretchedPicture(this), "Image1", {317, 359, 75, 61}, "SQL");
     Image1->setPixmap(QPixmap(":/sql.png"));
-    Image1->setScaledContents(true);
 
     // Created in tab order, so the first stop is fileName.
     fileName = MakeEdit(this, "fileName", {}, {74, 5, 234, 21}, Label1->text());

@@ -117,9 +117,7 @@ std::string OneSpacePerRun(std::string_view line) {
     return result;
 }
 
-std::string SpaceFree(std::string_view line) {
-    return text::ReplaceAll(line, " ", "");
-}
+std::string SpaceFree(std::string_view line) { return text::ReplaceAll(line, " ", ""); }
 
 // The selected lines, read from the scratch editor and found by their space-free form. Only a
 // hash and a line number are kept per line (a whole-document selection of a million lines
@@ -176,7 +174,7 @@ private:
     EditorModel& scratch_;
     const LineIndex count_;
     bool stale_ = true;
-    std::vector<Entry> entries_; // sorted: by hash, then in selection order
+    std::vector<Entry> entries_;  // sorted: by hash, then in selection order
 };
 
 // Every document line that equals a selected line apart from ASCII spaces becomes the rewrite
