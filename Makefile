@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 PACKAGES := g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-zenhei xvfb xdotool x11-utils \
+            libgtest-dev libgmock-dev libbenchmark-dev libicu-dev fonts-wqy-zenhei xvfb xdotool x11-utils \
             qt6-translations-l10n clang libclang-rt-14-dev dpkg-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

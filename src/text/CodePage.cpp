@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
 #include <stdexcept>
+#include <unicode/ucnv.h>
 #include <vector>
 
 namespace codepage {
@@ -16,17 +16,15 @@ constexpr unsigned kFirstTrail = 0x40;
 constexpr std::size_t kLeadCount = 0xFE - kFirstLead + 1;
 constexpr std::size_t kTrailSpan = 0xFE - kFirstTrail + 1;
 
-// Both directions of CP936 as tables, built once from the C library's converter so that no
-// conversion on the hot path ever calls it.
+// Both directions of CP936 as tables, built once from ICU's converter so that no conversion on
+// the hot path ever calls it.
 class Tables {
 public:
     Tables() : single_{}, pairs_(kLeadCount * kTrailSpan, kReplacement), encode_(0x10000, 0) {
         Converter converter;
         for (unsigned b = 0; b < 0x80; ++b)
             single_[b] = static_cast<char16_t>(b);
-        // Windows' CP936 puts the euro sign on 0x80, whatever the C library thinks.
-        single_[0x80] = 0x20AC;
-        for (unsigned b = 0x81; b <= 0xFF; ++b) {
+        for (unsigned b = 0x80; b <= 0xFF; ++b) {
             const char byte[1] = {static_cast<char>(b)};
             single_[b] = converter.Decode(byte, 1);
         }
@@ -50,32 +48,38 @@ public:
     std::uint16_t Encoding(char16_t unit) const { return encode_[unit]; }
 
 private:
+    // ICU's "windows-936-2000" is Windows' CP936 exactly: the euro sign on 0x80 and the three
+    // user-defined areas on private-use characters, which the C library's CP936 lacks.
     class Converter {
     public:
-        Converter() : cd_(iconv_open("UTF-16LE", "CP936")) {
-            if (cd_ == reinterpret_cast<iconv_t>(-1))
+        Converter() {
+            UErrorCode status = U_ZERO_ERROR;
+            cnv_ = ucnv_open("windows-936-2000", &status);
+            if (U_SUCCESS(status))
+                ucnv_setToUCallBack(cnv_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                                    &status);
+            if (U_FAILURE(status)) {
+                ucnv_close(cnv_);
                 throw std::runtime_error("The CP936 code page is not available");
+            }
         }
-        ~Converter() { iconv_close(cd_); }
+        ~Converter() { ucnv_close(cnv_); }
         Converter(const Converter&) = delete;
         Converter& operator=(const Converter&) = delete;
 
         // One character's bytes to its single UTF-16 unit; U+FFFD when rejected.
         char16_t Decode(const char* bytes, std::size_t length) {
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-            char* in = const_cast<char*>(bytes);
-            std::size_t inLeft = length;
-            unsigned char out[8];
-            char* outPtr = reinterpret_cast<char*>(out);
-            std::size_t outLeft = sizeof out;
-            if (iconv(cd_, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-                inLeft != 0 || sizeof out - outLeft != 2)
+            UErrorCode status = U_ZERO_ERROR;
+            UChar out[2];
+            const int32_t units =
+                ucnv_toUChars(cnv_, out, 2, bytes, static_cast<int32_t>(length), &status);
+            if (U_FAILURE(status) || units != 1)
                 return kReplacement;
-            return static_cast<char16_t>(out[0] | (out[1] << 8));
+            return static_cast<char16_t>(out[0]);
         }
 
     private:
-        iconv_t cd_;
+        UConverter* cnv_ = nullptr;
     };
 
     static std::size_t PairIndex(unsigned lead, unsigned trail) {

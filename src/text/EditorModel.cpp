@@ -432,10 +432,11 @@ void EditorModel::CopySelection() {
 void EditorModel::PasteClipboard() {
     if (d->readOnly)
         return;
-    const std::string s = d->clipboard->Text();
-    if (s.empty())
+    // An empty text still replaces the selection: it is deleted.
+    const std::optional<std::string> s = d->clipboard->Text();
+    if (!s || (s->empty() && SelectionLength() == 0))
         return;
-    d->Edit(OnChange, SelectionStart(), SelectionStart() + SelectionLength(), s, UndoKind::Record);
+    d->Edit(OnChange, SelectionStart(), SelectionStart() + SelectionLength(), *s, UndoKind::Record);
 }
 
 void EditorModel::DeleteSelection() {

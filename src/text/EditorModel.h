@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,18 +16,19 @@ using LineIndex = std::int64_t;
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
-    virtual std::string Text() const = 0;
+    // Nothing when the clipboard holds no text; an empty text is a text.
+    virtual std::optional<std::string> Text() const = 0;
     virtual void SetText(std::string_view text) = 0;
 };
 
 // A clipboard of its own, for editors that have no window (and for tests).
 class MemoryClipboard : public Clipboard {
 public:
-    std::string Text() const override { return text_; }
-    void SetText(std::string_view text) override { text_ = text; }
+    std::optional<std::string> Text() const override { return text_; }
+    void SetText(std::string_view text) override { text_ = std::string(text); }
 
 private:
-    std::string text_;
+    std::optional<std::string> text_;
 };
 
 // Column and row of the caret, both from 0; the column counts bytes.

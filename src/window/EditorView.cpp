@@ -998,9 +998,11 @@ struct EditorView::Impl : EditorListener {
             return true;
         }
         const int key = e->key();
+        // Tab and Shift+Tab move the focus along the form before they get here; Ctrl+Tab types a
+        // tab, as in the platform's multi-line edit.
         const bool editKey = key == Qt::Key_Backspace || key == Qt::Key_Delete ||
                              key == Qt::Key_Return || key == Qt::Key_Enter ||
-                             (key == Qt::Key_Tab && !ctrl) || IsTypedText(e);
+                             (key == Qt::Key_Tab && ctrl) || IsTypedText(e);
         if (!editKey)
             return false;
         if (readOnly)
@@ -1164,25 +1166,6 @@ bool EditorView::event(QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (Impl::IsOurShortcut(key)) {
             key->accept();
-            return true;
-        }
-    }
-    // Tab types a tab; Ctrl+Tab, Shift+Tab and Tab in a read-only editor still move the focus.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Qt moves the focus only on a Tab without Ctrl, so Ctrl+Tab is ours to handle.
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            (key->modifiers() & Qt::ControlModifier)) {
-            focusNextPrevChild(key->key() == Qt::Key_Tab &&
-                               !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-    }
-    if (event->type() == QEvent::KeyPress && !d->model.ReadOnly()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            keyPressEvent(key);
             return true;
         }
     }

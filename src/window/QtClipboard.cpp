@@ -2,11 +2,15 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include "CodePage.h"
 
-std::string QtClipboard::Text() const {
-    const QString shared = QGuiApplication::clipboard()->text();
+std::optional<std::string> QtClipboard::Text() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText())
+        return std::nullopt;
+    const QString shared = data->text();
     if (shared == lastShared_)
         return lastBytes_;
     QString crlf = shared;

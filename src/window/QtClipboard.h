@@ -12,7 +12,7 @@
 // clipboard put there itself comes back byte for byte, even bytes the code page cannot decode.
 class QtClipboard : public Clipboard {
 public:
-    std::string Text() const override;
+    std::optional<std::string> Text() const override;
     void SetText(std::string_view text) override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 #include "EditorView.h"
+#include "Fields.h"
 #include "PositionComboBox.h"
 #include "QtClipboard.h"
 #include "TextColor.h"
@@ -45,18 +47,34 @@ public:
     }
 };
 
+// Stretches its picture pixel by pixel, as the platform's picture control does: a two-colour
+// bitmap stays two colours at every size and scale factor (QLabel smooths it).
+class StretchedPicture : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawPixmap(contentsRect(), pixmap());
+    }
+};
+
 Clipboard& SystemClipboard() {
     static QtClipboard clipboard;
     return clipboard;
 }
 
 // The window's fonts are Windows families; ask for them by name and let an installed CJK font
-// stand in, so that no caption shows empty boxes.
+// stand in, so that no caption shows empty boxes. "黑体" and "宋体" draw Latin letters and digits
+// half an em wide, and the layout counts on it (Label5's count ends before "最大列数："), so
+// their stand-ins are CJK families with half-width Latin, not proportional ones.
 void SubstituteWindowsFonts() {
     static const bool substituted = [] {
-        QFont::insertSubstitutions("黑体", {"WenQuanYi Zen Hei", "Noto Sans CJK SC"});
-        QFont::insertSubstitutions("宋体", {"Noto Serif CJK SC", "AR PL UMing CN",
-                                            "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+        const QStringList halfWidthLatin{"WenQuanYi Zen Hei Mono", "Noto Sans Mono CJK SC"};
+        QFont::insertSubstitutions("黑体", halfWidthLatin);
+        QFont::insertSubstitutions("宋体", halfWidthLatin);
         QFont::insertSubstitutions("Tahoma",
                                    {"DejaVu Sans", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
         return true;
@@ -172,9 +190,8 @@ void TForm1::CreateControls() {
     Label16 = MakeLabel(this, "Label16", "2021-12-07", {322, 313, 70, 13});
     Label17 = MakeHeading(this, "Label17", "查找内容：", {8, 147, 70, 13});
     Label18 = MakeHeading(this, "Label18", "替换内容：", {8, 171, 70, 13});
-    Image1 = Named(new QLabel(this), "Image1", {317, 359, 75, 61}, "SQL");
+    Image1 = Named(new StretchedPicture(this), "Image1", {317, 359, 75, 61}, "SQL");
     Image1->setPixmap(QPixmap(":/sql.png"));
-    Image1->setScaledContents(true);
 
     // Created in tab order, so the first stop is fileName.
     fileName = MakeEdit(this, "fileName", {}, {74, 5, 234, 21}, Label1->text());
@@ -201,6 +218,8 @@ void TForm1::CreateControls() {
     Button1 = MakeButton(this, "Button1", "执行替换", {317, 144, 75, 25});
     for (QComboBox* box : {static_cast<QComboBox*>(ComboBox1), ComboBox2})
         box->setItemDelegate(new FixedRowHeight(box));
+    for (QLineEdit* field : {Edit1, Edit2, Edit3, ComboBox1->lineEdit()})
+        MakeUserField(field);
     memo_deal.SetWholeText("memo_deal");
 
     const QList<QWidget*> tabOrder{fileName,  btnOK,     fileDir,       mFileView, btnOpen,
@@ -272,19 +291,17 @@ void TForm1::FormCreate() {
     mFile.ClearText();
     MaxCol = 0;
     fileDir->setReadOnly(true);
-    fileDir->clear();
+    ClearField(fileDir);
     fileName->setReadOnly(true);
-    fileName->clear();
+    ClearField(fileName);
     btnOpen->hide();
     btnAppend->hide();
     Label5->setText("0");
     Label7->setText("0");
     Label8->setText("[当前列：0    当前行：0]");
     FitLabelsToCaptions();
-    ComboBox1->clearEditText();
-    Edit1->clear();
-    Edit2->clear();
-    Edit3->clear();
+    for (QLineEdit* field : {ComboBox1->lineEdit(), Edit1, Edit2, Edit3})
+        ClearField(field);
     ComboBox1->clear();
     ComboBox2->clear();
     ComboBox2->addItems({"", "前面", "后面", "前补", "后补", "前后"});

@@ -17,6 +17,7 @@
 #include "Ansi.h"
 #include "CodePage.h"
 #include "ColumnInsertion.h"
+#include "Fields.h"
 #include "PositionComboBox.h"
 #include "StringFunctions.h"
 #include "TextRules.h"
@@ -105,8 +106,8 @@ InsertionInputs ReadInputs(const TForm1& form) {
 }
 
 void ClearInputs(TForm1& form) {
-    form.Edit1->clear();
-    form.ComboBox1->setEditText(QString());
+    ClearField(form.Edit1);
+    ClearField(form.ComboBox1->lineEdit());
     form.ComboBox2->setCurrentIndex(-1);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "EditorView.h"
+#include "Fields.h"
 #include "FileNames.h"
 #include "PositionComboBox.h"
 #include "StringFunctions.h"
@@ -126,9 +127,9 @@ void TForm1::WMDropFiles(const QStringList& paths) {
 
 void TForm1::btnOpenClick() {
     ComboBox1->clear();
-    ComboBox1->clearEditText();
+    ClearField(ComboBox1->lineEdit());
     ComboBox2->setCurrentIndex(-1);
-    Edit1->clear();
+    ClearField(Edit1);
     mFile.ClearText();
     const BufferedPaintScope buffered(mFile);
     LineAppender appender(mFile);

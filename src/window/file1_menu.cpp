@@ -16,6 +16,7 @@
 #include "Ansi.h"
 #include "CodePage.h"
 #include "EditorView.h"
+#include "Fields.h"
 #include "PositionComboBox.h"
 #include "StringFunctions.h"
 #include "TextRules.h"
@@ -368,11 +369,10 @@ void TForm1::N20Click() {
 void TForm1::N8Click() {
     if (mFile.IsBlank())
         return;
-    ComboBox1->clearEditText();
+    ClearField(ComboBox1->lineEdit());
     ComboBox2->setCurrentIndex(-1);
-    Edit1->clear();
-    fileName->clear();
-    fileDir->clear();
+    for (QLineEdit* field : {Edit1, fileName, fileDir})
+        ClearField(field);
     mFile.SetWholeText("");
     fileName->setFocus();
 }

@@ -1,13 +1,14 @@
 // The program entry: the text functions, the application and the main window.
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "StringFunctions.h"
+#include "ToolkitTexts.h"
 #include "file1.h"
 
 namespace {
@@ -17,6 +18,24 @@ bool HasDisplay() {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
            !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Qt reads the system locale, with which its file dialogs show sizes and dates, from the
+// environment once, as the application object is made: it is made with Chinese (China) there,
+// whatever the system's, and the environment is handed back unchanged to the programs this one
+// starts.
+std::unique_ptr<QApplication> MakeChineseApplication(int& argc, char** argv) {
+    const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
+    const QByteArray systemLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    auto app = std::make_unique<QApplication>(argc, argv);
+    (void)QLocale::system(); // read now, before the environment goes back
+    if (wasSet)
+        qputenv("LC_ALL", systemLocale);
+    else
+        qunsetenv("LC_ALL");
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    return app;
 }
 
 } // namespace
@@ -32,15 +51,13 @@ int main(int argc, char** argv) {
     StrFunc = new TStringFunction;
     int exitCode = 0;
     {
-        QApplication app(argc, argv);
-        // The toolkit's own dialogs and buttons speak Chinese, like the rest of the window.
-        QTranslator toolkitTexts;
-        if (toolkitTexts.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            app.installTranslator(&toolkitTexts);
+        const std::unique_ptr<QApplication> app = MakeChineseApplication(argc, argv);
+        ToolkitTexts toolkitTexts;
+        QApplication::installTranslator(&toolkitTexts);
         TForm1 form;
-        app.setWindowIcon(QIcon(":/icon.png")); // the form has made the artwork available
+        QApplication::setWindowIcon(QIcon(":/icon.png")); // the form has made the artwork available
         form.show();
-        exitCode = app.exec();
+        exitCode = QApplication::exec();
     }
     delete StrFunc;
     StrFunc = nullptr;

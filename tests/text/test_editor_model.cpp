@@ -219,6 +219,27 @@ TEST(EditorModel, ClipboardOperations) {
     EXPECT_EQ(m.WholeText(), "set");
 }
 
+// An empty text is a text: pasted, it deletes the selection; only no text at all inserts nothing.
+TEST(EditorModel, PasteOfAnEmptyTextDeletesTheSelection) {
+    MemoryClipboard clip;
+    EditorModel m(&clip);
+    m.SetWholeText("hello");
+    m.SelectWholeText();
+    m.PasteClipboard(); // the clipboard holds no text yet
+    EXPECT_EQ(m.WholeText(), "hello");
+    m.SetSelection(0, 0);
+    m.CopySelection();
+    EXPECT_EQ(clip.Text(), std::optional<std::string>(""));
+    m.SetSelection(1, 3);
+    m.PasteClipboard();
+    EXPECT_EQ(m.WholeText(), "ho");
+    m.UndoLastChange();
+    EXPECT_EQ(m.WholeText(), "hello");
+    m.SelectWholeText(); // select all + paste empties the document
+    m.PasteClipboard();
+    EXPECT_EQ(m.WholeText(), "");
+}
+
 TEST(EditorModel, OffsetsAndCaretPosition) {
     EditorModel m;
     m.SetWholeText("ab\r\ncdef\r\n");

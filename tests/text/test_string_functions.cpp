@@ -227,8 +227,8 @@ TEST(StringFunctions, CountersLookAtBytesAndAtCharacters) {
         {"\xA3\xAC", 0, 2, 1}, // full-width comma
         {" \t\r\n\x01", 0, 0, 0},
         {kTrailA, 1, 1, 1},
-        {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign is one byte, 0xFF no character
-        {"\xA1\x40", 1, 1, 0},       // a pair the code page leaves undefined
+        {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign and 0xFF are one byte each
+        {"\xA1\x40", 1, 1, 1},       // a user-defined character
     };
     for (const Case& c : cases) {
         EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "CodePage.h"
@@ -124,7 +125,8 @@ TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
         {"typing replaces the selection", "abcd", 1, 3, {T("Z")}, "aZd", 2, 2},
         {"Chinese typed as code-page bytes", "ab", 1, 1, {T("中文")}, "a" + Gbk("中文") + "b", 5, 5},
         {"Enter breaks the line with CR LF", "ab", 1, 1, {K(Qt::Key_Return)}, "a\r\nb", 3, 3},
-        {"Tab types a tab", "ab", 1, 1, {K(Qt::Key_Tab)}, "a\tb", 2, 2},
+        {"Ctrl+Tab types a tab", "ab", 1, 1, {K(Qt::Key_Tab, Ctrl)}, "a\tb", 2, 2},
+        {"Tab types nothing", "ab", 1, 1, {K(Qt::Key_Tab), K(Qt::Key_Backtab, Shift)}, "ab", 1, 1},
         {"Backspace takes CR LF as one", "a\r\nb", 3, 3, {K(Qt::Key_Backspace)}, "ab", 1, 1},
         {"Delete takes CR LF as one", "a\r\nb", 1, 1, {K(Qt::Key_Delete)}, "ab", 1, 1},
         {"Backspace deletes a double-byte character whole", zh, 3, 3, {K(Qt::Key_Backspace)}, "ab", 1, 1},
@@ -436,7 +438,7 @@ struct Reference {
     Offset undoPos = 0;
     std::string undoRemoved, undoInserted;
     bool hasUndo = false, typingRun = false;
-    std::string clipboard;
+    std::optional<std::string> clipboard; // nothing until the first copy or cut
 
     Offset SelStart() const { return std::min(anchor, caret); }
     Offset SelEnd() const { return std::max(anchor, caret); }
@@ -588,8 +590,9 @@ TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
             break;
         case 11:
             Run(K(Qt::Key_V, Ctrl));
-            if (!ref.clipboard.empty())
-                ref.Replace(ref.SelStart(), ref.SelEnd(), ref.clipboard, true);
+            // An empty text deletes the selection.
+            if (ref.clipboard && !(ref.clipboard->empty() && ref.anchor == ref.caret))
+                ref.Replace(ref.SelStart(), ref.SelEnd(), *ref.clipboard, true);
             break;
         case 12:
             Run(K(Qt::Key_Z, Ctrl));

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -21,6 +22,7 @@
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
 #include "QtClipboard.h"
+#include "ToolkitTexts.h"
 #include "file1.h"
 
 namespace {
@@ -130,22 +132,35 @@ TEST_F(MainWindow, TabOrderFollowsTheDesign) {
     EXPECT_EQ(chain, design);
 }
 
-// The editor types a Tab itself; Ctrl+Tab and Ctrl+Shift+Tab are the keyboard's way out of it.
-TEST_F(MainWindow, CtrlTabLeavesTheEditorBothWays) {
+// Tab and Shift+Tab walk the form's visible controls in the design's order, through the
+// editor without typing into it; Ctrl+Tab types a TAB there.
+TEST_F(MainWindow, TabWalksTheWholeFormBothWaysAndLeavesTheDocumentAlone) {
     form.show();
-    const struct {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        const char* next;
-    } cases[] = {{Qt::Key_Tab, Qt::ControlModifier, "btnClose"},
-                 {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "fileDir"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.next);
-        form.mFileView->setFocus();
-        QTest::keyClick(form.mFileView, c.key, c.modifiers);
-        EXPECT_EQ(form.focusWidget()->objectName().toStdString(), c.next);
+    const QStringList cycle{"fileName",      "btnOK",     "fileDir", "mFile",   "btnClose",
+                            "Buttonopentxt", "ComboBox1", "Edit1",   "bt_add",  "ComboBox2",
+                            "Edit2",         "Edit3",     "Button1", "fileName"};
+    const auto focused = [this] {
+        QWidget* control = form.focusWidget();
+        while (control && control->parentWidget() != &form)
+            control = control->parentWidget();
+        return control ? control->objectName() : QString();
+    };
+    form.mFile.SetWholeText("doc");
+    form.mFile.SetSelection(1, 0);
+    form.fileName->setFocus();
+    for (qsizetype i = 1; i < cycle.size(); ++i) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), cycle[i]);
     }
-    EXPECT_EQ(form.mFile.WholeText(), "");
+    for (qsizetype i = cycle.size() - 2; i >= 0; --i) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), cycle[i]);
+    }
+    EXPECT_EQ(form.mFile.WholeText(), "doc");
+    form.mFileView->setFocus();
+    QTest::keyClick(form.mFileView, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.mFile.WholeText(), "d\toc");
+    EXPECT_EQ(focused(), "mFile");
 }
 
 TEST_F(MainWindow, ComboBoxListsHaveTheDesignItemHeight) {
@@ -211,10 +226,62 @@ TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {
     EXPECT_EQ(form.Label9->y(), 88);
 }
 
-TEST_F(MainWindow, PictureShowsTheSqlBitmapStretched) {
-    ASSERT_FALSE(form.Image1->pixmap().isNull());
-    EXPECT_EQ(form.Image1->pixmap().size(), QSize(16, 16));
-    EXPECT_TRUE(form.Image1->hasScaledContents());
+// A six-digit line count still ends before "最大列数：", as it does in the named fonts.
+TEST_F(MainWindow, ASixDigitLineCountEndsBeforeTheNextLabel) {
+    form.show();
+    for (int i = 0; i < 150000; ++i)
+        form.mFile.AppendLine("x");
+    form.Timer1Timer();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(form.Label5->text(), "150000");
+    EXPECT_LE(form.Label5->x() + QFontMetrics(form.Label5->font()).horizontalAdvance("150000"),
+              form.Label6->x());
+    EXPECT_LE(form.Label5->geometry().right(), form.Label6->x());
+}
+
+QSet<QRgb> Colours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+// Stretched pixel by pixel at any scale factor: the bitmap's two colours, no shades between.
+// CMake runs this test once more under QT_SCALE_FACTOR=2, where the window's own drawing is
+// scaled too.
+TEST_F(MainWindow, PictureShowsTheSqlBitmapStretchedInItsTwoColours) {
+    ASSERT_EQ(form.Image1->pixmap().size(), QSize(16, 16));
+    const QSet<QRgb> bitmap = Colours(form.Image1->pixmap().toImage());
+    ASSERT_EQ(bitmap.size(), 2);
+    form.show();
+    EXPECT_EQ(Colours(form.Image1->grab().toImage()), bitmap);
+    for (const qreal scale : {1.0, 2.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        QImage shown(form.Image1->size() * scale, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(scale);
+        form.Image1->render(&shown);
+        EXPECT_EQ(Colours(shown), bitmap);
+    }
+}
+
+// Qt's Chinese texts, and those its file dialogs lack.
+TEST(ToolkitTexts, TheFileDialogsSpeakChinese) {
+    ToolkitTexts texts;
+    QCoreApplication::installTranslator(&texts);
+    const struct {
+        const char* context;
+        const char* source;
+        QString shown;
+    } cases[] = {
+        {"QFileDialog", "Look in:", "查找范围："},
+        {"QAbstractFileIconProvider", "Folder", "文件夹"},
+        {"QAbstractFileIconProvider", "%1 File", "%1 文件"},
+        {"NoSuchContext", "Folder", "Folder"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), c.shown) << c.source;
+    QCoreApplication::removeTranslator(&texts);
 }
 
 TEST_F(MainWindow, FontDialogStartsWithSmallTahoma) {
@@ -347,6 +414,14 @@ TEST(SystemClipboard, TextFromOtherProgramsGetsCrLfLinesInTheCodePage) {
     clipboard.SetText("mine");
     QGuiApplication::clipboard()->setText(QString::fromUtf8("中\nx\r\ny"));
     EXPECT_EQ(clipboard.Text(), "\xD6\xD0\r\nx\r\ny");
+}
+
+TEST(SystemClipboard, AnEmptyTextIsATextAndNoTextIsNothing) {
+    QtClipboard clipboard;
+    clipboard.SetText("");
+    EXPECT_EQ(clipboard.Text(), std::optional<std::string>(""));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(clipboard.Text(), std::nullopt);
 }
 
 } // namespace

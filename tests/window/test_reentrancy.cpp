@@ -56,7 +56,7 @@ std::string LargeDocument() {
 // make it grow without bound. A large text comes only from elsewhere (Hold).
 class SmallClipboard : public Clipboard {
 public:
-    std::string Text() const override { return text_; }
+    std::optional<std::string> Text() const override { return text_; }
     void SetText(std::string_view text) override { text_ = text.substr(0, 4096); }
     void Hold(std::string text) { text_ = std::move(text); }
 
