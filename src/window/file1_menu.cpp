@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,20 +132,19 @@ public:
     SelectedLines(const SelectedLines&) = delete;
     SelectedLines& operator=(const SelectedLines&) = delete;
 
-    // The selected lines, in their order, that match a document line with this space-free
-    // form; empty lines match nothing.
-    std::vector<std::string> Matching(const std::string& spaceFree) {
+    // The last selected line that matches a document line with this space-free form: of
+    // several matches only the last one's rewrite would stand. Empty lines match nothing.
+    std::optional<std::string> LastMatching(const std::string& spaceFree) {
         if (stale_)
             Read();
-        std::vector<std::string> matches;
-        const Entry first{Hash(spaceFree), 0};
-        for (auto at = std::lower_bound(entries_.begin(), entries_.end(), first);
-             at != entries_.end() && at->hash == first.hash; ++at) {
-            std::string line = scratch_.LineAt(at->line);
+        const std::size_t hash = Hash(spaceFree);
+        const auto first = std::lower_bound(entries_.begin(), entries_.end(), Entry{hash, 0});
+        for (auto at = std::upper_bound(first, entries_.end(), Entry{hash, count_}); at != first;) {
+            std::string line = scratch_.LineAt((--at)->line);
             if (SpaceFree(line) == spaceFree)
-                matches.push_back(std::move(line));
+                return line;
         }
-        return matches;
+        return std::nullopt;
     }
 
 private:
@@ -177,7 +177,7 @@ private:
 };
 
 // Every document line that equals a selected line apart from ASCII spaces becomes the rewrite
-// of that selected line, once per matching selected line (the last stands). The selection is
+// of the last such selected line. The selection is
 // cut into lines by the scratch editor; the old selection comes back as the same numbers.
 template <typename Rewrite>
 void RepairMatchingLines(EditorModel& document, EditorModel& scratch, Rewrite rewrite) {
@@ -197,8 +197,10 @@ void RepairMatchingLines(EditorModel& document, EditorModel& scratch, Rewrite re
             const std::string line = document.LineAt(i);
             if (line.empty())
                 continue;
-            for (const std::string& match : selectedLines.Matching(SpaceFree(line)))
-                document.ReplaceLine(i, rewrite(match));
+            // Every earlier match's rewrite of this line would be overwritten by the last one's
+            // before anything else could see it, so only the last one is made.
+            if (const auto match = selectedLines.LastMatching(SpaceFree(line)))
+                document.ReplaceLine(i, rewrite(*match));
         }
     }
     document.SetSelection(start, length);
