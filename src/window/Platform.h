@@ -59,6 +59,11 @@ void SetPlatform(Platform* platform); // nullptr: back to the default
 // updates and turns the event loop, at most about every 20 ms (a cheap no-op in between).
 void ProcessMessages();
 
+// Keeps freed blocks of up to a long line's size in the heap for reuse, so a pass over long
+// lines does not map (and fault in page by page) fresh memory for every line. Called once at
+// start-up.
+void KeepFreedLinesForReuse();
+
 // The default error report for a failure no command handles: stop icon, OK, the
 // application's title, and a full stop added when the message's last byte sorts after ".".
 void ShowErrorReport(const QString& message);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "Platform.h"
 #include "StringFunctions.h"
 #include "file1.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         std::fputs("No display found: set DISPLAY or start an X server.\n", stderr);
         return 1;
     }
+    KeepFreedLinesForReuse();
     StrFunc = new TStringFunction;
     int exitCode = 0;
     {
