@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,7 +119,12 @@ std::string OneSpacePerRun(std::string_view line) {
     return result;
 }
 
-std::string SpaceFree(std::string_view line) { return text::ReplaceAll(line, " ", ""); }
+// The line with every ASCII space removed. A space (below 0x40) is never the second byte of a
+// double-byte character, so replace-all would remove every one of them too.
+std::string SpaceFree(std::string line) {
+    std::erase(line, ' ');
+    return line;
+}
 
 // The selected lines, read from the scratch editor and found by their space-free form. Only a
 // hash and a line number are kept per line (a whole-document selection of a million lines
@@ -138,8 +145,11 @@ public:
         if (stale_)
             Read();
         const std::size_t hash = Hash(spaceFree);
-        const auto first = std::lower_bound(entries_.begin(), entries_.end(), Entry{hash, 0});
-        for (auto at = std::upper_bound(first, entries_.end(), Entry{hash, count_}); at != first;) {
+        const auto bucket = hash >> bucketShift_;
+        const auto bucketBegin = entries_.begin() + buckets_[bucket];
+        const auto bucketEnd = entries_.begin() + buckets_[bucket + 1];
+        const auto first = std::lower_bound(bucketBegin, bucketEnd, Entry{hash, 0});
+        for (auto at = std::upper_bound(first, bucketEnd, Entry{hash, count_}); at != first;) {
             std::string line = scratch_.LineAt((--at)->line);
             if (SpaceFree(line) == spaceFree)
                 return line;
@@ -164,7 +174,19 @@ private:
                 entries_.push_back({Hash(SpaceFree(line)), j});
         }
         std::sort(entries_.begin(), entries_.end());
+        IndexBuckets();
         stale_ = false;
+    }
+    // Where the entries whose hash begins with each pattern of top bits begin, about one entry
+    // per bucket: a look-up then reads a slot and an entry or two, not a search through them all.
+    void IndexBuckets() {
+        const int bits = std::max(1, int(std::bit_width(entries_.size())));
+        bucketShift_ = 64 - bits;
+        buckets_.assign((std::size_t(1) << bits) + 1, 0);
+        for (const Entry& entry : entries_)
+            ++buckets_[(entry.hash >> bucketShift_) + 1];
+        for (std::size_t b = 1; b < buckets_.size(); ++b)
+            buckets_[b] += buckets_[b - 1];
     }
     void TextChanged(const TextChange&) override { stale_ = true; }
     void SelectionChanged(bool) override {}
@@ -173,7 +195,9 @@ private:
     EditorModel& scratch_;
     const LineIndex count_;
     bool stale_ = true;
-    std::vector<Entry> entries_;  // sorted: by hash, then in selection order
+    std::vector<Entry> entries_; // sorted: by hash, then in selection order
+    std::vector<std::uint32_t> buckets_;
+    int bucketShift_ = 63;
 };
 
 // Every document line that equals a selected line apart from ASCII spaces becomes the rewrite
