@@ -168,20 +168,19 @@ struct EditorModel::Impl {
     // Same for the bytes [p, End(i)).
     std::int64_t Utf16After(LineIndex i, Offset p) const { return Utf16Of(i) - Utf16Into(i, p); }
 
+    // Appended, not written over a zero-filled string: a long line is written once.
     std::string Range(Offset a, Offset b) const {
         std::string out;
         if (b <= a)
             return out;
-        out.resize(static_cast<std::size_t>(b - a));
+        out.reserve(static_cast<std::size_t>(b - a));
         const auto gap = static_cast<Offset>(text.gapStart());
-        Offset i = a;
-        if (i < gap) {
-            Offset n = std::min(b, gap) - i;
-            std::copy_n(text.front() + i, n, out.data());
-            i += n;
+        if (a < gap)
+            out.append(text.front() + a, static_cast<std::size_t>(std::min(b, gap) - a));
+        if (b > gap) {
+            const Offset from = std::max(a, gap);
+            out.append(text.back() + (from - gap), static_cast<std::size_t>(b - from));
         }
-        if (i < b)
-            std::copy_n(text.back() + (i - gap), b - i, out.data() + (i - a));
         return out;
     }
 
