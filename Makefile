@@ -4,20 +4,31 @@ JOBS ?= 2
 PACKAGES := g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libicu-dev fonts-wqy-zenhei xvfb xdotool x11-utils \
             qt6-translations-l10n clang libclang-rt-14-dev dpkg-dev
+# What the benchmark needs beyond the build: the accessibility figures run the real window with
+# an AT-SPI client on a session bus of their own.
+BENCH_PACKAGES := xvfb xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_SECONDS ?= 30
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize fuzz bench install package test-package clean
+.PHONY: deps bench-deps configure build run test test-sanitize fuzz bench install package test-package clean
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+# Installs those of the packages $(1) that are missing.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 		echo "Installing: $$missing"; \
 		$(SUDO) apt-get update -qq && \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+bench-deps:
+	$(call install_missing,$(BENCH_PACKAGES))
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -61,8 +72,9 @@ fuzz: deps
 		[ $$status -eq 0 ] || { tail -40 build-fuzz/$$name.log; exit 1; }; \
 	done
 
-bench: build
+bench: build bench-deps
 	./bench/run.sh $(BUILD_DIR)
+	./bench/accessibility.sh $(BUILD_DIR)
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

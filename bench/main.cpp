@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "Bench.h"
+#include "Platform.h"
 
 std::vector<Figure>& Figures() {
     static std::vector<Figure> figures;
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepFreedLinesForReuse();
     QApplication app(argc, argv);
     const std::string file = argv[1];
     for (const Figure& figure : Figures()) {

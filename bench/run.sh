@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Generates the standard million-line files and prints every figure on each, beside the
-# reference tools measured in the same run.
+# Generates the input shapes and prints every figure on each, beside the reference tools
+# measured in the same run on the same file. FIGURE_TIMEOUT (seconds) ends a figure that hangs.
 set -euo pipefail
 build=${1:-build}
 data=$build/bench-data
+timeout_seconds=${FIGURE_TIMEOUT:-300}
 mkdir -p "$data"
 
-if [ ! -s "$data/ascii.txt" ]; then
-    awk 'BEGIN { for (i = 1; i <= 1000000; i++)
-        printf "INSERT INTO t VALUES (%07d, '\''name_%06d'\'', %5d);\r\n", i, i % 999983, i % 31337 }' \
-        > "$data/ascii.txt"
-fi
-if [ ! -s "$data/gbk.txt" ]; then
-    awk 'BEGIN { split("中文 数据 客户 订单 北京 上海 测试 名称", w, " ");
-        for (i = 1; i <= 1000000; i++)
-            printf "%07d,%s%s,张三%d,备注：第%d行\r\n", i, w[i % 8 + 1], w[(i * 7) % 8 + 1], i % 97, i }' \
-        | iconv -f UTF-8 -t CP936 > "$data/gbk.txt"
-fi
+shape() { # shape NAME COMMAND: the file made by COMMAND, once
+    [ -s "$data/$1" ] && return
+    bash -c "$2" > "$data/$1.part"
+    mv "$data/$1.part" "$data/$1"
+}
+shape ascii.txt "awk 'BEGIN { for (i = 1; i <= 1000000; i++)
+    printf \"INSERT INTO t VALUES (%07d, '\''name_%06d'\'', %5d);\r\n\", i, i % 999983, i % 31337 }'"
+shape gbk.txt "awk 'BEGIN { split(\"中文 数据 客户 订单 北京 上海 测试 名称\", w, \" \");
+    for (i = 1; i <= 1000000; i++)
+        printf \"%07d,%s%s,张三%d,备注：第%d行\r\n\", i, w[i % 8 + 1], w[(i * 7) % 8 + 1], i % 97, i }' |
+    iconv -f UTF-8 -t CP936"
+shape empty_lines.txt "yes \$'\r' | head -n 10000000"
+# Extended INSERT lines as a database dump writes them: five lines of 20 MB.
+shape long_lines.txt "for l in 1 2 3 4 5; do
+    printf 'INSERT INTO t VALUES '
+    yes \"(1234567,'name_123456',  123)\" | head -n 720000 | paste -sd, | head -c 20971480
+    printf ';\r\n'
+done"
+shape one_line.txt "yes \"(1234567,'name_123456',  123),\" | tr -d '\n' | head -c 104857600"
+# A SQL Server script: every other line is the batch separator.
+shape half_go.txt "awk 'BEGIN { for (i = 1; i <= 500000; i++)
+    printf \"UPDATE t SET v = %d WHERE id = %d;  \r\nGO\r\n\", i % 31337, i }'"
 
 seconds() { # the wall time of a shell command, in seconds
     local start end
@@ -26,8 +38,9 @@ seconds() { # the wall time of a shell command, in seconds
     awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
-for f in "$data/ascii.txt" "$data/gbk.txt"; do
-    echo "== $(basename "$f") ($(wc -l < "$f") lines, $(( $(stat -c %s "$f") / 1048576 )) MiB)"
+for f in "$data"/ascii.txt "$data"/gbk.txt "$data"/empty_lines.txt "$data"/long_lines.txt \
+    "$data"/one_line.txt "$data"/half_go.txt; do
+    echo "== $(basename "$f") ($(wc -l < "$f") line breaks, $(( $(stat -c %s "$f") / 1048576 )) MiB)"
     echo "ref_cat $(seconds "cat '$f' > /dev/null")"
     echo "ref_cp $(seconds "cp '$f' '$data/copy.tmp'")"
     echo "ref_sed_prefix $(seconds "sed 's/^/X/' '$f'")"
@@ -43,11 +56,12 @@ for f in "$data/ascii.txt" "$data/gbk.txt"; do
     echo "ref_sed_number_lines $(seconds "LC_ALL=C sed = '$f' | LC_ALL=C sed 'N;s/\n/ /'")"
     echo "ref_sed_replace_all $(seconds "LC_ALL=C sed 's/INSERT/REPLACE/g' '$f'")"
     echo "ref_sed_statistics $(seconds "LC_ALL=C sed 's/[^!-~]//g' '$f' | wc -c")"
-    echo "ref_sed_trailing_blanks $(seconds "LC_ALL=C sed 's/[[:space:]]*$//' '$f'")"
+    echo "ref_sed_trailing_blanks $(seconds "LC_ALL=C sed 's/[ \t]*\r$//' '$f'")"
     rm -f "$data/copy.tmp"
     # One process per figure, so each peak memory belongs to its figure alone.
     for figure in $("$build/movarin-sql-bench" --list); do
-        "$build/movarin-sql-bench" "$f" "$figure" 2>/dev/null |
-            awk -v name="$figure" '/^peak_rss_mb/ { print name "_peak_rss_mb " $2; next } { print }'
+        timeout "$timeout_seconds" "$build/movarin-sql-bench" "$f" "$figure" 2>/dev/null |
+            awk -v name="$figure" '/^peak_rss_mb/ { print name "_peak_rss_mb " $2; next } { print }' ||
+            echo "$figure not done after ${timeout_seconds} s"
     done
 done

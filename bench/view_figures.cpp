@@ -1,8 +1,10 @@
 // Figures of the editor view alone: following a pass, painting, scrolling.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScrollBar>
 
-#include "Bench.h"
+#include "BenchWindow.h"
 #include "EditorView.h"
 
 namespace {
@@ -75,6 +77,75 @@ const RegisterFigure scrollFigure("view_scroll", [](const std::string& file) {
             shown.view.viewport()->repaint();
         }
     });
+});
+
+// The main window holding the file, the caret at the start of its longest line: the far end
+// of a long line is what End, typing and painting there must reach without walking the line
+// each time.
+struct LongLineWindow {
+    BenchWindow window;
+    EditorModel& model = window.form().mFile;
+    EditorView& view = *window.form().mFileView;
+
+    explicit LongLineWindow(const std::string& file) {
+        window.Load(file);
+        LineIndex longest = 0;
+        for (LineIndex i = 0; i < model.PieceCount(); ++i)
+            if (model.PieceLength(i) > model.PieceLength(longest))
+                longest = i;
+        view.setFocus();
+        model.SetSelection(model.LineStartOffset(longest), 0);
+        Settle();
+        // A user reaches for End a moment after the file shows: the view has laid out the
+        // shown lines meanwhile, in the background.
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    void Settle() {
+        EditorView::FlushAllViews();
+        QCoreApplication::processEvents();
+    }
+    // A key as the user presses it, until the view shows its effect.
+    double Press(int key, const QString& text = {}) {
+        return Seconds([&] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(&view, &press);
+            Settle();
+            view.viewport()->repaint();
+        });
+    }
+    double Repaint() {
+        return Seconds([&] { view.viewport()->repaint(); });
+    }
+};
+
+const RegisterFigure endFigure("view_end_of_long_line", [](const std::string& file) {
+    LongLineWindow shown(file);
+    return shown.Press(Qt::Key_End);
+});
+
+// The first character typed there moves the text's gap from where the loader left it (the
+// text behind it is moved once); the figure is the second, as every further one costs.
+const RegisterFigure firstTypeFigure("view_type_first_at_long_line_end",
+                                     [](const std::string& file) {
+                                         LongLineWindow shown(file);
+                                         shown.Press(Qt::Key_End);
+                                         return shown.Press(Qt::Key_X, "x");
+                                     });
+
+const RegisterFigure typeFigure("view_type_at_long_line_end", [](const std::string& file) {
+    LongLineWindow shown(file);
+    shown.Press(Qt::Key_End);
+    shown.Press(Qt::Key_X, "x");
+    return shown.Press(Qt::Key_X, "x");
+});
+
+const RegisterFigure paintEndFigure("view_paint_long_line_end", [](const std::string& file) {
+    LongLineWindow shown(file);
+    shown.Press(Qt::Key_End);
+    return shown.Repaint();
 });
 
 } // namespace

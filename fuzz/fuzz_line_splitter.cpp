@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/CollectLines.h"
 #include "TextFile.h"
 
 namespace {
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data;
     --size;
     std::vector<std::string> lines;
-    textfile::LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
+    textfile::LineSplitter splitter(CollectLines(lines));
     for (std::size_t at = 0; at < size && !splitter.Ended(); at += chunk) {
         const std::size_t n = std::min(chunk, size - at);
         splitter.Feed(std::string_view(reinterpret_cast<const char*>(data + at), n));

@@ -56,12 +56,17 @@ struct UndoEntry {
     std::string inserted;
 };
 
-// A piece's start is stored as an absolute offset before the piece gap and as the distance
-// from the end of the text after it, so edits at the gap never touch the pieces behind it.
+// A piece's start, in bytes and in UTF-16 code units, is stored as an absolute offset before
+// the piece gap and as the distance from the end of the text after it, so edits at the gap
+// never touch the pieces behind it.
 struct Piece {
     Offset start;
-    std::int64_t utf16;
+    std::int64_t utf16Start;
 };
+
+bool IsLead(char c) {
+    return codepage::IsLeadByte(static_cast<unsigned char>(c));
+}
 
 } // namespace
 
@@ -70,6 +75,7 @@ struct EditorModel::Impl {
     MemoryClipboard ownClipboard;
     GapBuffer<char> text;
     GapBuffer<Piece> pieces;
+    std::int64_t utf16Length = 0; // of the whole text, line breaks counting two
     mutable MaxTracker maxUtf16;
     mutable MaxTracker maxBytes;
     Offset anchor = 0;
@@ -89,6 +95,14 @@ struct EditorModel::Impl {
     Offset Start(LineIndex i) const {
         const Piece& p = pieces[static_cast<std::size_t>(i)];
         return static_cast<std::size_t>(i) < pieces.gapStart() ? p.start : Length() - p.start;
+    }
+    std::int64_t Utf16Start(LineIndex i) const {
+        const Piece& p = pieces[static_cast<std::size_t>(i)];
+        return static_cast<std::size_t>(i) < pieces.gapStart() ? p.utf16Start
+                                                               : utf16Length - p.utf16Start;
+    }
+    std::int64_t Utf16Of(LineIndex i) const {
+        return (i + 1 < Pieces() ? Utf16Start(i + 1) - 2 : utf16Length) - Utf16Start(i);
     }
     // End of piece i's bytes, before its CR LF.
     Offset End(LineIndex i) const { return i + 1 < Pieces() ? Start(i + 1) - 2 : Length(); }
@@ -116,30 +130,77 @@ struct EditorModel::Impl {
 
     void MovePieceGap(LineIndex pos) {
         const Offset length = Length();
+        const std::int64_t units = utf16Length;
         // Absolute start <-> distance from the end: the conversion is its own inverse.
-        pieces.moveGap(static_cast<std::size_t>(pos),
-                       [length](Piece& p) { p.start = length - p.start; });
+        pieces.moveGap(static_cast<std::size_t>(pos), [length, units](Piece& p) {
+            p.start = length - p.start;
+            p.utf16Start = units - p.utf16Start;
+        });
     }
 
+    // UTF-16 length of the bytes [from, to), both character starts, wherever the gap stands.
+    std::int64_t Utf16Between(Offset from, Offset to) const {
+        const auto gap = static_cast<Offset>(text.gapStart());
+        if (to <= gap || from >= gap) {
+            const char* base = to <= gap ? text.front() + from : text.back() + (from - gap);
+            return static_cast<std::int64_t>(
+                codepage::Utf16Length({base, static_cast<std::size_t>(to - from)}));
+        }
+        std::string_view front(text.front() + from, static_cast<std::size_t>(gap - from));
+        std::string_view back(text.back(), static_cast<std::size_t>(to - gap));
+        // A run of lead bytes pairs off from its start; an odd one's last byte takes the first
+        // byte behind the gap when that can trail.
+        std::size_t leads = 0;
+        while (leads < front.size() && IsLead(front[front.size() - 1 - leads]))
+            ++leads;
+        if (leads % 2 == 1 && codepage::IsTrailByte(static_cast<unsigned char>(back[0])))
+            back.remove_prefix(1);
+        return static_cast<std::int64_t>(codepage::Utf16Length(front) +
+                                         codepage::Utf16Length(back));
+    }
+
+    // UTF-16 length of the bytes [Start(i), p) of piece i, p a character start in it, counted
+    // from whichever end of the piece is nearer.
+    std::int64_t Utf16Into(LineIndex i, Offset p) const {
+        const Offset start = Start(i), end = End(i);
+        return p - start <= end - p ? Utf16Between(start, p) : Utf16Of(i) - Utf16Between(p, end);
+    }
+    // Same for the bytes [p, End(i)).
+    std::int64_t Utf16After(LineIndex i, Offset p) const { return Utf16Of(i) - Utf16Into(i, p); }
+
+    // Appended, not written over a zero-filled string: a long line is written once.
     std::string Range(Offset a, Offset b) const {
         std::string out;
         if (b <= a)
             return out;
-        out.resize(static_cast<std::size_t>(b - a));
+        out.reserve(static_cast<std::size_t>(b - a));
         const auto gap = static_cast<Offset>(text.gapStart());
-        Offset i = a;
-        if (i < gap) {
-            Offset n = std::min(b, gap) - i;
-            std::copy_n(text.front() + i, n, out.data());
-            i += n;
+        if (a < gap)
+            out.append(text.front() + a, static_cast<std::size_t>(std::min(b, gap) - a));
+        if (b > gap) {
+            const Offset from = std::max(a, gap);
+            out.append(text.back() + (from - gap), static_cast<std::size_t>(b - from));
         }
-        if (i < b)
-            std::copy_n(text.back() + (i - gap), b - i, out.data() + (i - a));
         return out;
     }
 
     char At(Offset i) const { return text[static_cast<std::size_t>(i)]; }
 
+    void NotifyChanging(Offset start, Offset end) {
+        for (EditorListener* l : listeners)
+            l->TextChanging(start, end);
+    }
+    // Every edit of the whole text goes through here.
+    void ResetAndNotify(std::string_view s) {
+        const Offset oldLength = Length();
+        NotifyChanging(0, oldLength);
+        hasUndo = false;
+        undo = {};
+        Reset(s);
+        SetSelectionRaw(0, 0);
+        Notify({0, 0, 0, true, 0, oldLength, Length()});
+        NotifySelection(true);
+    }
     void Notify(const TextChange& change) {
         for (EditorListener* l : listeners)
             l->TextChanged(change);
@@ -149,57 +210,80 @@ struct EditorModel::Impl {
             l->SelectionChanged(scroll);
     }
 
-    // Replaces bytes [a, b) by s and re-cuts the pieces the edit touched.
+    // Replaces bytes [a, b) by s and re-cuts the pieces the edit touched. Only the bytes near
+    // the edit are read again: a line break can appear or go only there, and past the first
+    // byte that cannot lead on either side the characters are cut as before.
     TextChange Replace(Offset a, Offset b, std::string_view s) {
         LineIndex p0 = PieceOf(a);
         LineIndex p1 = PieceOf(b);
         // An end on the LF of a line break leaves a CR whose pair may change: take the next
-        // piece in too, so the re-cut region always ends behind an untouched line break.
+        // piece in too, so the region always ends before an untouched line break.
         if (p1 + 1 < Pieces() && b == Start(p1 + 1) - 1)
             ++p1;
         const Offset regionStart = Start(p0);
-        const Offset regionEnd = p1 + 1 < Pieces() ? Start(p1 + 1) : Length();
-        const bool regionHasLast = p1 + 1 == Pieces();
-
+        const Offset regionEnd = End(p1);
+        const std::int64_t regionUtf16Start = Utf16Start(p0);
+        std::int64_t removedUtf16 = 2 * (p1 - p0);
         for (LineIndex i = p0; i <= p1; ++i) {
-            maxUtf16.Remove(pieces[static_cast<std::size_t>(i)].utf16);
+            removedUtf16 += Utf16Of(i);
+            maxUtf16.Remove(Utf16Of(i));
             maxBytes.Remove(End(i) - Start(i));
         }
+        // The window [left, right) holds every byte whose character or line break may change.
+        Offset left = std::max(regionStart, a - 1);
+        while (left > regionStart && IsLead(At(left - 1)))
+            --left;
+        Offset right = std::min(b + 1, regionEnd);
+        while (right < regionEnd && IsLead(At(right - 1)))
+            ++right;
+        const std::int64_t prefixUtf16 = Utf16Into(p0, left);
+        const std::int64_t suffixUtf16 = Utf16After(p1, right);
+
         MovePieceGap(p0);
         pieces.eraseAfterGap(static_cast<std::size_t>(p1 - p0 + 1));
-
         text.moveGap(static_cast<std::size_t>(a));
         text.eraseAfterGap(static_cast<std::size_t>(b - a));
         text.insertAtGap(s.data(), s.size());
-        const Offset newRegionEnd = regionEnd + static_cast<Offset>(s.size()) - (b - a);
-        text.moveGap(static_cast<std::size_t>(newRegionEnd));
+        const Offset newRight = right + static_cast<Offset>(s.size()) - (b - a);
+        text.moveGap(static_cast<std::size_t>(newRight));
 
-        const std::string_view region(text.front() + regionStart,
-                                      static_cast<std::size_t>(newRegionEnd - regionStart));
+        const std::string_view window(text.front() + left,
+                                      static_cast<std::size_t>(newRight - left));
         LineIndex inserted = 0;
-        std::size_t pieceStart = 0;
-        auto addPiece = [&](std::size_t end, std::size_t nextStart) {
-            std::string_view bytes = region.substr(pieceStart, end - pieceStart);
-            auto utf16 = static_cast<std::int64_t>(codepage::Utf16Length(bytes));
-            pieces.pushAtGap({regionStart + static_cast<Offset>(pieceStart), utf16});
+        std::int64_t insertedUtf16 = 0;
+        std::size_t pieceStart = 0; // in the window; the first piece starts before it
+        Offset pieceOffset = regionStart;
+        // The first piece begins with the prefix before the window, the last ends with the
+        // suffix behind it.
+        auto addPiece = [&](std::size_t end, bool last) {
+            const std::int64_t utf16 =
+                (inserted == 0 ? prefixUtf16 : 0) + (last ? suffixUtf16 : 0) +
+                static_cast<std::int64_t>(
+                    codepage::Utf16Length(window.substr(pieceStart, end - pieceStart)));
+            const Offset bytesEnd =
+                left + static_cast<Offset>(end) + (last ? regionEnd - right : 0);
+            pieces.pushAtGap({pieceOffset, regionUtf16Start + insertedUtf16});
             maxUtf16.Add(utf16);
-            maxBytes.Add(static_cast<std::int64_t>(bytes.size()));
-            pieceStart = nextStart;
+            maxBytes.Add(bytesEnd - pieceOffset);
+            insertedUtf16 += utf16 + 2;
+            pieceStart = end + 2;
+            pieceOffset = bytesEnd + 2;
             ++inserted;
         };
-        for (std::size_t i = region.find(CR); i != std::string_view::npos && i + 1 < region.size();
-             i = region.find(CR, i + 1)) {
-            if (region[i + 1] == LF)
-                addPiece(i, i + 2);
+        for (std::size_t i = window.find(CR); i != std::string_view::npos && i + 1 < window.size();
+             i = window.find(CR, i + 1)) {
+            if (window[i + 1] == LF)
+                addPiece(i, false);
         }
-        if (regionHasLast)
-            addPiece(region.size(), region.size());
-        return {p0, p1 - p0 + 1, inserted, false};
+        addPiece(window.size(), true);
+        utf16Length += insertedUtf16 - 2 - removedUtf16;
+        return {p0, p1 - p0 + 1, inserted, false, a, b - a, static_cast<Offset>(s.size())};
     }
 
     void Reset(std::string_view s) {
         text.clear();
         pieces.clear();
+        utf16Length = 0;
         maxUtf16.Reset();
         maxBytes.Reset();
         pieces.pushAtGap({0, 0});
@@ -212,7 +296,7 @@ struct EditorModel::Impl {
         maxUtf16.Reset();
         maxBytes.Reset();
         for (LineIndex i = 0; i < Pieces(); ++i) {
-            maxUtf16.Add(pieces[static_cast<std::size_t>(i)].utf16);
+            maxUtf16.Add(Utf16Of(i));
             maxBytes.Add(End(i) - Start(i));
         }
     }
@@ -228,6 +312,7 @@ struct EditorModel::Impl {
             hasUndo = false;
             undo = {};
         }
+        NotifyChanging(a, b);
         TextChange change = Replace(a, b, s);
         const Offset end = a + static_cast<Offset>(s.size());
         SetSelectionRaw(end, end);
@@ -293,12 +378,7 @@ void EditorModel::AppendLine(std::string_view s) {
 }
 
 void EditorModel::ClearText() {
-    d->hasUndo = false;
-    d->undo = {};
-    d->Reset({});
-    d->SetSelectionRaw(0, 0);
-    d->Notify({0, 0, 0, true});
-    d->NotifySelection(true);
+    d->ResetAndNotify({});
 }
 
 std::string EditorModel::WholeText() const {
@@ -314,12 +394,7 @@ void EditorModel::SetWholeText(std::string_view s) {
         if (s.substr(0, before.size()) == before && s.substr(before.size()) == after)
             return;
     }
-    d->hasUndo = false;
-    d->undo = {};
-    d->Reset(s);
-    d->SetSelectionRaw(0, 0);
-    d->Notify({0, 0, 0, true});
-    d->NotifySelection(true);
+    d->ResetAndNotify(s);
     if (OnChange)
         OnChange();
 }
@@ -485,7 +560,7 @@ Offset EditorModel::PieceLength(LineIndex i) const {
 std::int64_t EditorModel::PieceUtf16Length(LineIndex i) const {
     if (i < 0 || i >= d->Pieces())
         return 0;
-    return d->pieces[static_cast<std::size_t>(i)].utf16;
+    return d->Utf16Of(i);
 }
 std::int64_t EditorModel::MaxPieceUtf16Length() const {
     if (d->maxUtf16.Stale())
@@ -506,21 +581,58 @@ std::string EditorModel::TextRange(Offset start, Offset end) const {
 Offset EditorModel::CharStartAt(Offset p) const {
     p = std::clamp<Offset>(p, 0, d->Length());
     const Offset lineStart = d->Start(d->PieceOf(p));
-    if (p - lineStart < 1)
-        return p;
-    // Only a byte right after a lead byte can be a second byte; walk from the line start.
-    if (!codepage::IsLeadByte(static_cast<unsigned char>(d->At(p - 1))))
-        return p;
-    Offset i = lineStart;
+    // A character ends at every byte that cannot lead, so the walk starts after the last one.
+    Offset i = p;
+    while (i > lineStart && IsLead(d->At(i - 1)))
+        --i;
     while (i < p) {
-        const bool pair = codepage::IsLeadByte(static_cast<unsigned char>(d->At(i))) &&
-                          i + 1 < d->Length() &&
-                          codepage::IsTrailByte(static_cast<unsigned char>(d->At(i + 1)));
+        const bool pair =
+            i + 1 < d->Length() && codepage::IsTrailByte(static_cast<unsigned char>(d->At(i + 1)));
         if (pair && i + 1 == p)
             return i;
         i += pair ? 2 : 1;
     }
     return p;
+}
+
+std::int64_t EditorModel::Utf16Length() const {
+    return d->utf16Length;
+}
+
+std::int64_t EditorModel::Utf16Offset(Offset p) const {
+    p = CharStartAt(p);
+    const LineIndex i = d->PieceOf(p);
+    // A position on the LF of a line break counts the CR before it.
+    const Offset end = d->End(i);
+    return d->Utf16Start(i) + (p > end ? d->Utf16Of(i) + (p - end) : d->Utf16Into(i, p));
+}
+
+Offset EditorModel::OffsetOfUtf16(std::int64_t index) const {
+    index = std::clamp<std::int64_t>(index, 0, d->utf16Length);
+    LineIndex lo = 0, hi = d->Pieces() - 1;
+    while (lo < hi) {
+        const LineIndex mid = lo + (hi - lo + 1) / 2;
+        if (d->Utf16Start(mid) <= index)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    std::int64_t units = index - d->Utf16Start(lo);
+    const Offset end = d->End(lo);
+    if (units > d->Utf16Of(lo)) // on the line break
+        return end + (units - d->Utf16Of(lo));
+    Offset p = d->Start(lo);
+    for (; units > 0 && p < end; --units) {
+        const bool pair = IsLead(d->At(p)) && p + 1 < end &&
+                          codepage::IsTrailByte(static_cast<unsigned char>(d->At(p + 1)));
+        p += pair ? 2 : 1;
+    }
+    return p;
+}
+
+void EditorModel::AppendText(std::string_view s) {
+    const Offset end = d->Length();
+    d->Edit(OnChange, end, end, s, UndoKind::Empty);
 }
 
 void EditorModel::Check() const {
@@ -539,8 +651,10 @@ void EditorModel::Check() const {
         if (bytes.find("\r\n") != std::string::npos)
             fail("CR LF inside a piece");
         const auto utf16 = static_cast<std::int64_t>(codepage::Utf16Length(bytes));
-        if (utf16 != d->pieces[static_cast<std::size_t>(i)].utf16)
+        if (utf16 != d->Utf16Of(i))
             fail("cached UTF-16 length is wrong");
+        if (i == 0 && d->Utf16Start(0) != 0)
+            fail("first piece must start at UTF-16 unit 0");
         maxUtf16 = std::max(maxUtf16, utf16);
         maxBytes = std::max<std::int64_t>(maxBytes, end - start);
     }

@@ -39,17 +39,24 @@ struct CaretPos {
 
 // What a view needs to follow an edit. Pieces are the parts of the text cut at every CR LF
 // (one more than there are CR LF pairs). Pieces [firstPiece, firstPiece + piecesRemoved)
-// were replaced by piecesInserted new ones; reset means the whole text was replaced.
+// were replaced by piecesInserted new ones; reset means the whole text was replaced. The bytes
+// [at, at + removedBytes) became insertedBytes new ones; piece firstPiece starts at or before
+// `at`, and its bytes before `at` are as they were.
 struct TextChange {
     LineIndex firstPiece = 0;
     LineIndex piecesRemoved = 0;
     LineIndex piecesInserted = 0;
     bool reset = false;
+    Offset at = 0;
+    Offset removedBytes = 0;
+    Offset insertedBytes = 0;
 };
 
 class EditorListener {
 public:
     virtual ~EditorListener() = default;
+    // Before a change: the bytes [start, end) are about to be replaced.
+    virtual void TextChanging(Offset /*start*/, Offset /*end*/) {}
     virtual void TextChanged(const TextChange& change) = 0;
     // scrollCaret: the operation asks for the caret to be scrolled into view.
     virtual void SelectionChanged(bool scrollCaret) = 0;
@@ -123,6 +130,17 @@ public:
     // Start of the character holding offset p (p itself unless it is a second byte). Commands
     // may still put an end between the CR and LF of a line break; views keep the caret off it.
     Offset CharStartAt(Offset p) const;
+    // The whole text's length in UTF-16 code units (CR and LF one each), O(1).
+    std::int64_t Utf16Length() const;
+    // UTF-16 code units before the character holding offset p: O(log n + the distance to the
+    // nearer end of its line).
+    std::int64_t Utf16Offset(Offset p) const;
+    // The offset of the character that starts at UTF-16 unit index (clamped to the text).
+    Offset OffsetOfUtf16(std::int64_t index) const;
+
+    // The loader's appending: bytes added at the very end as they stand, a line in as many
+    // parts as it likes. Empties the undo history and raises the change event.
+    void AppendText(std::string_view s);
 
     // Throws std::logic_error when the internal structures disagree (for randomised tests).
     void Check() const;

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
+// Pages mapped for a gap buffer, grown by remapping: growing never copies the contents nor
+// holds them twice, and large blocks ask for huge pages, so that filling fresh memory costs a
+// page fault per 2 MB instead of per 4 KB (on some machines that is most of the cost of
+// loading or rewriting a long line).
+namespace gapbuffer {
+void* Remap(void* block, std::size_t oldBytes, std::size_t newBytes);
+void Unmap(void* block, std::size_t bytes);
+} // namespace gapbuffer
+
 // A growable array of trivially copyable T with a movable gap, so that a run of edits at
-// nearby positions costs only what changes. Storage comes from realloc, which for large blocks
-// remaps pages instead of copying them (no double peak while growing).
+// nearby positions costs only what changes.
 template <typename T> class GapBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
@@ -16,7 +23,7 @@ public:
     GapBuffer() = default;
     GapBuffer(const GapBuffer&) = delete;
     GapBuffer& operator=(const GapBuffer&) = delete;
-    ~GapBuffer() { std::free(data_); }
+    ~GapBuffer() { gapbuffer::Unmap(data_, capacity_ * sizeof(T)); }
 
     std::size_t size() const { return capacity_ - gapLength_; }
     std::size_t gapStart() const { return gapStart_; }
@@ -82,9 +89,8 @@ public:
             return;
         std::size_t used = size();
         std::size_t grown = std::max(used + count, capacity_ + capacity_ / 4 + 256);
-        T* data = static_cast<T*>(std::realloc(data_, grown * sizeof(T)));
-        if (!data)
-            throw std::bad_alloc();
+        T* data =
+            static_cast<T*>(gapbuffer::Remap(data_, capacity_ * sizeof(T), grown * sizeof(T)));
         std::size_t back = used - gapStart_;
         std::memmove(data + grown - back, data + capacity_ - back, back * sizeof(T));
         data_ = data;

@@ -270,15 +270,15 @@ std::string ErrorDescription(int error) {
 
 } // namespace
 
-LineSplitter::LineSplitter(LineHandler onLine) : onLine_(std::move(onLine)) {}
+LineSplitter::LineSplitter(LinePartHandler onPart) : onPart_(std::move(onPart)) {}
 
 void LineSplitter::Feed(std::string_view chunk) {
     std::size_t i = 0;
     while (i < chunk.size() && state_ != State::Ended)
         i = state_ == State::InLine ? FeedLine(chunk, i) : SkipRest(chunk, i);
     // The view must not outlive its chunk.
-    copied_.append(run_);
-    run_ = {};
+    if (!held_.empty())
+        onPart_(std::exchange(held_, {}), false);
 }
 
 void LineSplitter::Finish() {
@@ -325,27 +325,21 @@ std::size_t LineSplitter::SkipRest(std::string_view chunk, std::size_t from) {
     return stop + 1;
 }
 
-// Holds a single run as a view; a second run, or the end of the chunk, makes it a copy.
 void LineSplitter::Keep(std::string_view bytes) {
     if (bytes.empty())
         return;
-    if (copied_.empty() && run_.empty()) {
-        run_ = bytes;
-        return;
-    }
-    copied_.append(run_).append(bytes);
-    run_ = {};
+    if (!held_.empty())
+        onPart_(held_, false);
+    held_ = bytes;
 }
 
 void LineSplitter::EndLine() {
-    onLine_(copied_.empty() ? run_ : std::string_view(copied_));
-    copied_.clear();
-    run_ = {};
+    onPart_(std::exchange(held_, {}), true);
     lineBegun_ = false;
     cut_ = false;
 }
 
-void ReadLines(const std::filesystem::path& path, const LineHandler& onLine) {
+void ReadLines(const std::filesystem::path& path, const LinePartHandler& onPart) {
     // Non-blocking, so that a pipe given as the file cannot hang the program before it is refused.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0)
@@ -356,7 +350,7 @@ void ReadLines(const std::filesystem::path& path, const LineHandler& onLine) {
     if (!S_ISREG(status.st_mode))
         ThrowLoadError(S_ISDIR(status.st_mode) ? EISDIR : EACCES, path);
     const std::unique_ptr<char[]> buffer(new char[kChunkSize]);
-    LineSplitter lines(onLine);
+    LineSplitter lines(onPart);
     while (!lines.Ended()) {
         const ssize_t got = ::read(file.Get(), buffer.get(), kChunkSize);
         if (got < 0 && errno == EINTR)

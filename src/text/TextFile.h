@@ -9,7 +9,10 @@
 // never costs the old content.
 namespace textfile {
 
-using LineHandler = std::function<void(std::string_view line)>;
+// Receives the bytes of the current line, a part at a time, and when the line ends (the part
+// that ends it may be empty). A line comes in one part unless it crosses a chunk or holds a
+// dropped CR, so a line of any length never needs a copy of its own.
+using LinePartHandler = std::function<void(std::string_view part, bool lineEnds)>;
 
 // Cuts bytes, fed in chunks of any size, into the loader's lines: LF or CR LF ends a line, a
 // lone CR is dropped, a NUL cuts its line there, byte 26 ends the text where a line would begin
@@ -17,7 +20,7 @@ using LineHandler = std::function<void(std::string_view line)>;
 // the text). A line end at the very end makes no further, empty line.
 class LineSplitter {
 public:
-    explicit LineSplitter(LineHandler onLine);
+    explicit LineSplitter(LinePartHandler onPart);
     void Feed(std::string_view chunk);
     // The last line, when the bytes did not end with a line end.
     void Finish();
@@ -33,19 +36,18 @@ private:
     void Keep(std::string_view bytes);
     void EndLine();
 
-    LineHandler onLine_;
+    LinePartHandler onPart_;
     State state_ = State::InLine;
     bool lineBegun_ = false; // a byte of the current line has been taken (even a dropped CR)
     bool cut_ = false;       // a NUL was met: the rest of the line is not kept
-    // The line so far: a view into the current chunk while it is one run, else a copy.
-    std::string_view run_;
-    std::string copied_;
+    // The last part taken, held back so that a line in one part comes with its end.
+    std::string_view held_;
 };
 
-// Reads the file in chunks and hands each line to onLine as it comes. Throws AppError with the
-// load messages: "File not found", "Invalid filename", "Too many open files",
-// "File access denied" or "I/O error %d".
-void ReadLines(const std::filesystem::path& path, const LineHandler& onLine);
+// Reads the file in chunks and hands each line's parts to onPart as they come. Throws AppError with
+// the load messages: "File not found", "Invalid filename", "Too many open files", "File access
+// denied" or "I/O error %d".
+void ReadLines(const std::filesystem::path& path, const LinePartHandler& onPart);
 // The whole file. Throws AppError "Cannot open file \"%s\". %s" on any failure.
 std::string ReadWholeFile(const std::filesystem::path& path);
 // The load message for an errno of opening or reading path.

@@ -56,10 +56,17 @@ bool ReadDecimal(std::string_view digits, std::uint64_t limit, std::uint64_t& va
 } // namespace
 
 std::string Trim(std::string_view s) {
+    return std::string(TrimmedPart(s));
+}
+
+std::string_view TrimmedPart(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size() && IsBlankByte(s[begin]))
         ++begin;
-    return TrimEnd(s.substr(begin));
+    std::size_t end = s.size();
+    while (end > begin && IsBlankByte(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
 }
 
 std::string TrimEnd(std::string_view s) {

@@ -9,6 +9,8 @@ namespace text {
 
 // Bytes 0x00-0x20 removed at both ends (a full-width space is not one of them).
 std::string Trim(std::string_view s);
+// The part of s that Trim keeps, without a copy.
+std::string_view TrimmedPart(std::string_view s);
 // The same bytes removed at the end only.
 std::string TrimEnd(std::string_view s);
 // Whether trimming leaves nothing, without building the trimmed text.

@@ -1,7 +1,10 @@
 #include "EditorAccessible.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
 #include "Ansi.h"
-#include "CodePage.h"
 #include "EditorView.h"
 
 namespace {
@@ -26,16 +29,11 @@ void EditorAccessible::InstallFactory() {
 }
 
 int EditorAccessible::CharIndexOf(const EditorModel& model, Offset offset) {
-    const Offset at = model.CharStartAt(std::clamp<Offset>(offset, 0, model.TextLength()));
-    return int(codepage::Utf16Length(model.TextRange(0, at)));
+    return int(model.Utf16Offset(offset));
 }
 
 Offset EditorAccessible::ByteOffsetOf(const EditorModel& model, int index) {
-    const std::string text = model.WholeText();
-    std::size_t pos = 0;
-    for (int i = 0; i < index && pos < text.size(); ++i)
-        pos += codepage::CharLength(text, pos);
-    return Offset(pos);
+    return model.OffsetOfUtf16(index);
 }
 
 EditorView* EditorAccessible::View() const {
@@ -117,12 +115,83 @@ void EditorAccessible::setCursorPosition(int position) {
     Select(position, position);
 }
 
+// Only the asked range is decoded; an end before the start reads to the end of the text.
 QString EditorAccessible::text(int startOffset, int endOffset) const {
-    return WholeText().mid(startOffset, endOffset - startOffset);
+    const EditorModel& model = Model();
+    const Offset start = ByteOffsetOf(model, std::max(0, startOffset));
+    const Offset end =
+        endOffset < startOffset ? model.TextLength() : ByteOffsetOf(model, endOffset);
+    return FromAnsi(model.TextRange(start, end));
 }
 
 int EditorAccessible::characterCount() const {
-    return int(codepage::Utf16Length(Model().WholeText()));
+    return int(Model().Utf16Length());
+}
+
+// The boundaries are looked for in the line holding the offset only, so a reader following
+// the caret costs what the line costs, not what the document costs.
+QString EditorAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type,
+                                       int* startOffset, int* endOffset) const {
+    if (type == QAccessible::NoBoundary)
+        return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+    const EditorModel& model = Model();
+    const int count = characterCount();
+    offset = std::clamp(offset, 0, count);
+    const LineIndex piece = model.LineFromOffset(ByteOffsetOf(model, offset));
+    const Offset lineStart = model.LineStartOffset(piece);
+    const Offset lineEnd =
+        piece + 1 < model.PieceCount() ? model.LineStartOffset(piece + 1) : model.TextLength();
+    const int base = CharIndexOf(model, lineStart);
+    if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary) {
+        *startOffset = base;
+        *endOffset = CharIndexOf(model, lineEnd);
+        return FromAnsi(model.TextRange(lineStart, lineEnd));
+    }
+    if (type == QAccessible::CharBoundary) {
+        *startOffset = offset;
+        *endOffset = std::min(offset + 1, count);
+        return text(*startOffset, *endOffset);
+    }
+    const QString line = FromAnsi(model.TextRange(lineStart, lineEnd));
+    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                 : QTextBoundaryFinder::Sentence,
+                               line);
+    finder.setPosition(offset - base);
+    const int at = int(finder.position());
+    const int before = finder.isAtBoundary() ? at : int(finder.toPreviousBoundary());
+    finder.setPosition(at);
+    int after = int(finder.toNextBoundary());
+    if (after < 0)
+        after = int(line.size());
+    *startOffset = base + std::max(0, before);
+    *endOffset = base + after;
+    return line.mid(std::max(0, before), after - std::max(0, before));
+}
+
+QString EditorAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type,
+                                           int* startOffset, int* endOffset) const {
+    if (type == QAccessible::NoBoundary)
+        return QAccessibleTextInterface::textBeforeOffset(offset, type, startOffset, endOffset);
+    int start = 0, end = 0;
+    textAtOffset(offset, type, &start, &end);
+    if (start == 0) {
+        *startOffset = *endOffset = 0;
+        return QString();
+    }
+    return textAtOffset(start - 1, type, startOffset, endOffset);
+}
+
+QString EditorAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type,
+                                          int* startOffset, int* endOffset) const {
+    if (type == QAccessible::NoBoundary)
+        return QAccessibleTextInterface::textAfterOffset(offset, type, startOffset, endOffset);
+    int start = 0, end = 0;
+    textAtOffset(offset, type, &start, &end);
+    if (end >= characterCount()) {
+        *startOffset = *endOffset = characterCount();
+        return QString();
+    }
+    return textAtOffset(end, type, startOffset, endOffset);
 }
 
 QRect EditorAccessible::characterRect(int offset) const {

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -29,10 +31,11 @@ constexpr int kMargin = 3;                  // pixels left of the text
 constexpr Offset kChunk = 4096;             // bytes read from the model at a time along a line
 constexpr Offset kLongPiece = 16 * kChunk;  // longer pieces keep checkpoints of their layout
 constexpr std::size_t kCheckpointCache = 8; // long pieces whose checkpoints are kept
+constexpr Offset kLayoutSlice = 1 << 20;    // bytes of a long line laid out per idle turn
 constexpr int kTabColumns = 8;
 constexpr int kAutoScrollMs = 50;
 constexpr int kLongestPieceRecheckMs = 500;
-constexpr Offset kAnnouncedTextLimit = 1 << 20; // bytes; larger texts announce no text changes
+constexpr Offset kAnnouncedTextLimit = 1 << 20; // bytes told edit by edit between two flushes
 
 // Widths of what a line is drawn from, cached per font: text advances, tab stops and the
 // stand-in boxes for bytes that have no glyph of their own.
@@ -42,8 +45,13 @@ public:
         : font_(DrawingFont(font)), smallFont_(SmallFont(font_)), fm_(font_), smallFm_(smallFont_),
           advances_(0x10000, -1.0f) {
         standIns_.fill(-1.0f);
-        for (int c = 0x20; c < 0x7F; ++c)
-            ascii_[c - 0x20] = fm_.horizontalAdvance(QChar(c));
+        for (int c = 0x20; c < 0x7F; ++c) {
+            const qreal advance = fm_.horizontalAdvance(QChar(c));
+            ascii_[c - 0x20] = advance;
+            ascii64_[c - 0x20] = std::llround(advance * 64);
+            exactSums_ = exactSums_ && qreal(ascii64_[c - 0x20]) == advance * 64;
+            monospaced_ = monospaced_ && ascii64_[c - 0x20] == ascii64_[0];
+        }
         lineHeight_ = std::max(1, int(std::ceil(fm_.height())));
         ascent_ = fm_.ascent();
         unitWidth_ = std::max({fm_.averageCharWidth(), fm_.horizontalAdvance(u'0'),
@@ -60,6 +68,24 @@ public:
     qreal TabStopAfter(qreal x) const { return (std::floor(x / tabWidth_) + 1) * tabWidth_; }
 
     qreal AsciiAdvance(unsigned char printable) const { return ascii_[printable - 0x20]; }
+    // x + the advances of a run of printable ASCII bytes. Advances in whole 1/64 pixels (as
+    // font engines give them) sum exactly in any order, so the run is summed in integers, or
+    // multiplied when all are equal: the same x as adding them one by one, many times faster.
+    qreal AfterAsciiRun(qreal x, const char* run, std::size_t length) const {
+        if (!exactSums_) {
+            for (std::size_t i = 0; i < length; ++i)
+                x += AsciiAdvance(static_cast<unsigned char>(run[i]));
+            return x;
+        }
+        std::int64_t units = 0;
+        if (monospaced_) {
+            units = std::int64_t(length) * ascii64_[0];
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                units += ascii64_[static_cast<unsigned char>(run[i]) - 0x20];
+        }
+        return x + qreal(units) / 64;
+    }
     qreal Advance(char16_t unit) {
         float& w = advances_[unit];
         if (w < 0)
@@ -110,6 +136,9 @@ private:
     std::vector<float> advances_;
     std::array<float, 256> standIns_;
     std::array<qreal, 0x7F - 0x20> ascii_;
+    std::array<std::int64_t, 0x7F - 0x20> ascii64_; // in 1/64 pixels
+    bool exactSums_ = true;
+    bool monospaced_ = true;
     int lineHeight_ = 1;
     qreal ascent_ = 0;
     qreal unitWidth_ = 1;
@@ -136,6 +165,23 @@ struct Checkpoint {
     qreal x = 0;
 };
 
+// How many bytes from the start of text are printable ASCII (0x20-0x7E), eight at a time.
+std::size_t PrintableAsciiRun(const char* text, std::size_t length) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHigh = 0x8080808080808080;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        // A byte below 0x20, or at or above 0x7F (adding 1 sets its high bit), stops the run.
+        if ((((word - kOnes * 0x20) & ~word) | word | (word + kOnes)) & kHigh)
+            break;
+    }
+    while (i < length && text[i] >= 0x20 && text[i] < 0x7F)
+        ++i;
+    return i;
+}
+
 // Visits the characters of one piece from a checkpoint, reading the model a chunk at a time,
 // so a long line is never copied or decoded whole.
 class PieceWalker {
@@ -158,14 +204,10 @@ public:
         while (!AtEnd() && pos_ < limit) {
             Fill();
             const Offset stop = std::min(limit, bufferStart_ + Offset(buffer_.size()));
-            const char* bytes = buffer_.data() - bufferStart_;
-            while (pos_ < stop) {
-                const unsigned char byte = static_cast<unsigned char>(bytes[pos_]);
-                if (byte < 0x20 || byte >= 0x7F)
-                    break;
-                x_ += metrics_.AsciiAdvance(byte);
-                ++pos_;
-            }
+            const char* run = buffer_.data() + (pos_ - bufferStart_);
+            const std::size_t length = PrintableAsciiRun(run, std::size_t(stop - pos_));
+            x_ = metrics_.AfterAsciiRun(x_, run, length);
+            pos_ += Offset(length);
             if (pos_ < limit)
                 Next(g);
         }
@@ -282,6 +324,9 @@ struct EditorView::Impl : EditorListener {
     // model (which may have to search for it) at most every half second while changes go on.
     Offset longestPiece = 0;
     QBasicTimer longestPieceTimer;
+    // Lays out the shown long pieces to their ends while the event loop is idle, a slice at a
+    // time, so that End, a click far right or a scroll there finds their checkpoints made.
+    QBasicTimer layoutTimer;
     // Widest text seen when the caret was brought into view, beyond the estimate.
     qreal widestSeen = 0;
     // The x that Up/Down and Page Up/Down keep to; negative: take the caret's.
@@ -305,7 +350,17 @@ struct EditorView::Impl : EditorListener {
     QPoint lastMousePos;
     bool selectingWithMouse = false;
 
-    QString accessibleText; // the text last announced to assistive tools, while one listens
+    // The edits since the last flush, told to assistive tools at the flush, while one listens.
+    // Each is read from the edit itself, so telling costs what the edit costs; a batch too big
+    // to tell edit by edit (a pass over the whole text) is told as one change of the value.
+    struct Announcement {
+        int position;
+        QString removed;
+        QString inserted;
+    };
+    std::vector<Announcement> announcements;
+    Offset announcedBytes = 0;
+    bool valueChanged = false;
 
     Impl(EditorView& view, EditorModel& m) : q(view), model(m), font(view.font()) {
         metrics = std::make_unique<GlyphMetrics>(font);
@@ -350,9 +405,54 @@ struct EditorView::Impl : EditorListener {
         return entry.marks;
     }
 
+    // Only what the edit touched is forgotten: the marks in front of it, and the pieces behind
+    // it (under their new numbers), stay, so typing in one long line walks no line again.
+    // One slice of the layout of the first shown long piece not yet laid out to its end;
+    // false when there is none.
+    bool LayOutSlice() {
+        const LineIndex last = std::min(model.PieceCount(), TopRow() + FullRows() + 1);
+        std::size_t longPieces = 0; // no more than the cache keeps, or they would evict each other
+        for (LineIndex piece = TopRow(); piece < last && longPieces < kCheckpointCache; ++piece) {
+            if (model.PieceLength(piece) < kLongPiece)
+                continue;
+            ++longPieces;
+            Offset until = -1;
+            CheckpointsOf(piece, [&until](const Checkpoint& mark) {
+                if (until < 0)
+                    until = mark.offset + kLayoutSlice;
+                return mark.offset < until;
+            });
+            if (until >= 0)
+                return true;
+        }
+        return false;
+    }
+
+    void LayOutInBackground() {
+        if (!LayOutSlice())
+            layoutTimer.stop();
+    }
+
     void ForgetCheckpoints(const TextChange& change) {
-        std::erase_if(checkpoints, [&](const LongPiece& entry) {
-            return change.reset || entry.piece >= change.firstPiece;
+        const LineIndex firstBehind = change.firstPiece + change.piecesRemoved;
+        std::erase_if(checkpoints, [&](LongPiece& entry) {
+            if (change.reset)
+                return true;
+            if (entry.piece >= firstBehind) {
+                entry.piece += change.piecesInserted - change.piecesRemoved;
+                return false;
+            }
+            if (entry.piece > change.firstPiece)
+                return true;
+            if (entry.piece == change.firstPiece) {
+                // A line break the edit made may end the piece right before `at`.
+                const Offset kept = change.at - model.LineStartOffset(change.firstPiece);
+                std::erase_if(entry.marks, [kept](const Checkpoint& mark) {
+                    return mark.offset > 0 && mark.offset >= kept;
+                });
+                entry.complete = false;
+            }
+            return false;
         });
     }
 
@@ -517,7 +617,10 @@ struct EditorView::Impl : EditorListener {
     // A change is only noted here; the view follows once per turn of the event loop (or at
     // FlushPendingUpdates), so a command that changes a million lines costs the view one
     // update, not a million. While BufferedPaint is set only a flush applies it.
+    void TextChanging(Offset start, Offset end) override { NoteRemoved(start, end); }
+
     void TextChanged(const TextChange& change) override {
+        NoteInserted(change);
         ForgetCheckpoints(change);
         FollowLongestPiece(change);
         if (change.reset)
@@ -582,6 +685,7 @@ struct EditorView::Impl : EditorListener {
         if (done.scrollCaret)
             EnsureCaretVisible();
         q.viewport()->update();
+        layoutTimer.start(0, &q);
         RestartBlink();
         UpdateInputMethod();
         AnnounceText();
@@ -590,28 +694,46 @@ struct EditorView::Impl : EditorListener {
 
     // --- Accessibility --------------------------------------------------------------------
 
-    void AnnounceText() {
-        if (!QAccessible::isActive())
+    void NoteRemoved(Offset start, Offset end) {
+        if (!QAccessible::isActive() || valueChanged)
             return;
-        if (model.TextLength() > kAnnouncedTextLimit) {
-            accessibleText
-                .clear(); // too big to compare on every change; readers still follow the caret
+        announcedBytes += end - start;
+        if (announcedBytes > kAnnouncedTextLimit) {
+            announcements.clear();
+            valueChanged = true;
             return;
         }
-        QString now = FromAnsi(model.WholeText());
-        int prefix = 0;
-        const int shorter = int(std::min(now.size(), accessibleText.size()));
-        while (prefix < shorter && now[prefix] == accessibleText[prefix])
-            ++prefix;
-        int suffix = 0;
-        while (suffix < shorter - prefix &&
-               now[now.size() - 1 - suffix] == accessibleText[accessibleText.size() - 1 - suffix])
-            ++suffix;
-        QAccessibleTextUpdateEvent event(
-            &q, prefix, accessibleText.mid(prefix, accessibleText.size() - prefix - suffix),
-            now.mid(prefix, now.size() - prefix - suffix));
-        accessibleText = std::move(now);
-        QAccessible::updateAccessibility(&event);
+        announcements.push_back(
+            {int(model.Utf16Offset(start)), FromAnsi(model.TextRange(start, end)), QString()});
+    }
+
+    void NoteInserted(const TextChange& change) {
+        if (announcements.empty() || valueChanged)
+            return;
+        announcedBytes += change.insertedBytes;
+        if (announcedBytes > kAnnouncedTextLimit) {
+            announcements.clear();
+            valueChanged = true;
+            return;
+        }
+        announcements.back().inserted =
+            FromAnsi(model.TextRange(change.at, change.at + change.insertedBytes));
+    }
+
+    void AnnounceText() {
+        if (valueChanged && QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(&q, QVariant());
+            QAccessible::updateAccessibility(&event);
+        }
+        if (QAccessible::isActive()) {
+            for (const Announcement& a : announcements) {
+                QAccessibleTextUpdateEvent event(&q, a.position, a.removed, a.inserted);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+        announcements.clear();
+        announcedBytes = 0;
+        valueChanged = false;
     }
 
     void AnnounceSelection() {
@@ -1189,6 +1311,7 @@ void EditorView::resizeEvent(QResizeEvent* event) {
 
 void EditorView::scrollContentsBy(int, int) {
     viewport()->update();
+    d->layoutTimer.start(0, this);
     d->UpdateInputMethod();
 }
 
@@ -1200,6 +1323,8 @@ void EditorView::timerEvent(QTimerEvent* event) {
         d->AutoScrollStep();
     } else if (event->timerId() == d->longestPieceTimer.timerId()) {
         d->RecheckLongestPiece();
+    } else if (event->timerId() == d->layoutTimer.timerId()) {
+        d->LayOutInBackground();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

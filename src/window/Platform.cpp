@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "CodePage.h"
@@ -256,6 +257,11 @@ QString ErrorReportText(const QString& message) {
     if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) > '.')
         return message + '.';
     return message;
+}
+
+void KeepFreedLinesForReuse() {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest the allocator takes
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
 void ShowErrorReport(const QString& message) {

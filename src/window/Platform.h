@@ -64,6 +64,11 @@ void SetMessagesFlushHook(std::function<void()> flush); // an empty hook: nothin
 // The window that owns the default error report's box; nullptr (or a deleted window) for none.
 void SetErrorReportOwner(QWidget* owner);
 
+// Keeps freed blocks of up to a long line's size in the heap for reuse, so a pass over long
+// lines does not map (and fault in page by page) fresh memory for every line. Called once at
+// start-up.
+void KeepFreedLinesForReuse();
+
 // The default error report for a failure no command handles: stop icon, OK, the
 // application's title, and a full stop added when the message's last byte sorts after ".".
 void ShowErrorReport(const QString& message);

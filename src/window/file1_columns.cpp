@@ -188,11 +188,14 @@ struct TrimmedLine {
 
 // Bytes 0x00-0x20 are never part of a double-byte character, so every byte trimming removes
 // was one column of the line's cached length.
+// A line with nothing to trim, nearly every line of a long one, is not copied again.
 TrimmedLine ReadTrimmedLine(const EditorModel& document, LineIndex i) {
-    const std::string line = document.LineAt(i);
-    std::string trimmed = text::Trim(line);
-    const auto removed = static_cast<std::int64_t>(line.size() - trimmed.size());
-    return {std::move(trimmed), document.PieceUtf16Length(i) - removed};
+    std::string line = document.LineAt(i);
+    const std::string_view kept = text::TrimmedPart(line);
+    const auto removed = static_cast<std::int64_t>(line.size() - kept.size());
+    if (removed > 0)
+        line = std::string(kept);
+    return {std::move(line), document.PieceUtf16Length(i) - removed};
 }
 
 // Line count taken once: lines added meanwhile are not visited, and a line that has gone reads

@@ -60,32 +60,30 @@ std::optional<QString> AskSaveName(TForm1& form, const QStringList& filters) {
     return CurrentPlatform().SaveFile(&form, form.SaveDialog1);
 }
 
-// Appends lines to the editor in runs of up to a megabyte joined by CR LF. As the loader's text
-// always ends with CR LF, that is the same text as one AppendLine per line, without the
-// editor's per-change work for every line of a long file.
+// Appends the lines, each followed by CR LF, to the editor in runs of about a megabyte: the
+// same text as one AppendLine per line, without the editor's per-change work for every line
+// of a long file, and without a copy of a line however long it is.
 class LineAppender {
 public:
     explicit LineAppender(EditorModel& editor) : editor_(editor) {}
-    void Add(std::string_view line) {
-        if (lines_++ > 0)
+    void Add(std::string_view part, bool lineEnds) {
+        run_ += part;
+        if (lineEnds)
             run_ += "\r\n";
-        run_ += line;
         if (run_.size() >= kRunBytes)
             Flush();
     }
     void Flush() {
-        if (lines_ == 0)
+        if (run_.empty())
             return;
-        editor_.AppendLine(run_);
+        editor_.AppendText(run_);
         run_.clear();
-        lines_ = 0;
     }
 
 private:
     static constexpr std::size_t kRunBytes = 1 << 20;
     EditorModel& editor_;
     std::string run_;
-    std::size_t lines_ = 0;
 };
 
 } // namespace
@@ -134,8 +132,9 @@ void TForm1::btnOpenClick() {
     const BufferedPaintScope buffered(mFile);
     LineAppender appender(mFile);
     try {
-        textfile::ReadLines(PathOf(fileDir->text()),
-                            [&appender](std::string_view line) { appender.Add(line); });
+        textfile::ReadLines(
+            PathOf(fileDir->text()),
+            [&appender](std::string_view part, bool lineEnds) { appender.Add(part, lineEnds); });
     } catch (...) {
         appender.Flush(); // the lines read before the failure stay
         throw;

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,7 +120,12 @@ std::string OneSpacePerRun(std::string_view line) {
     return result;
 }
 
-std::string SpaceFree(std::string_view line) { return text::ReplaceAll(line, " ", ""); }
+// The line with every ASCII space removed. A space (below 0x40) is never the second byte of a
+// double-byte character, so replace-all would remove every one of them too.
+std::string SpaceFree(std::string line) {
+    std::erase(line, ' ');
+    return line;
+}
 
 // The selected lines, read from the scratch editor and found by their space-free form. Only a
 // hash and a line number are kept per line (a whole-document selection of a million lines
@@ -132,20 +140,22 @@ public:
     SelectedLines(const SelectedLines&) = delete;
     SelectedLines& operator=(const SelectedLines&) = delete;
 
-    // The selected lines, in their order, that match a document line with this space-free
-    // form; empty lines match nothing.
-    std::vector<std::string> Matching(const std::string& spaceFree) {
+    // The last selected line that matches a document line with this space-free form: of
+    // several matches only the last one's rewrite would stand. Empty lines match nothing.
+    std::optional<std::string> LastMatching(const std::string& spaceFree) {
         if (stale_)
             Read();
-        std::vector<std::string> matches;
-        const Entry first{Hash(spaceFree), 0};
-        for (auto at = std::lower_bound(entries_.begin(), entries_.end(), first);
-             at != entries_.end() && at->hash == first.hash; ++at) {
-            std::string line = scratch_.LineAt(at->line);
+        const std::size_t hash = Hash(spaceFree);
+        const auto bucket = hash >> bucketShift_;
+        const auto bucketBegin = entries_.begin() + buckets_[bucket];
+        const auto bucketEnd = entries_.begin() + buckets_[bucket + 1];
+        const auto first = std::lower_bound(bucketBegin, bucketEnd, Entry{hash, 0});
+        for (auto at = std::upper_bound(first, bucketEnd, Entry{hash, count_}); at != first;) {
+            std::string line = scratch_.LineAt((--at)->line);
             if (SpaceFree(line) == spaceFree)
-                matches.push_back(std::move(line));
+                return line;
         }
-        return matches;
+        return std::nullopt;
     }
 
 private:
@@ -165,7 +175,19 @@ private:
                 entries_.push_back({Hash(SpaceFree(line)), j});
         }
         std::sort(entries_.begin(), entries_.end());
+        IndexBuckets();
         stale_ = false;
+    }
+    // Where the entries whose hash begins with each pattern of top bits begin, about one entry
+    // per bucket: a look-up then reads a slot and an entry or two, not a search through them all.
+    void IndexBuckets() {
+        const int bits = std::max(1, int(std::bit_width(entries_.size())));
+        bucketShift_ = 64 - bits;
+        buckets_.assign((std::size_t(1) << bits) + 1, 0);
+        for (const Entry& entry : entries_)
+            ++buckets_[(entry.hash >> bucketShift_) + 1];
+        for (std::size_t b = 1; b < buckets_.size(); ++b)
+            buckets_[b] += buckets_[b - 1];
     }
     void TextChanged(const TextChange&) override { stale_ = true; }
     void SelectionChanged(bool) override {}
@@ -174,11 +196,13 @@ private:
     EditorModel& scratch_;
     const LineIndex count_;
     bool stale_ = true;
-    std::vector<Entry> entries_;  // sorted: by hash, then in selection order
+    std::vector<Entry> entries_; // sorted: by hash, then in selection order
+    std::vector<std::uint32_t> buckets_;
+    int bucketShift_ = 63;
 };
 
 // Every document line that equals a selected line apart from ASCII spaces becomes the rewrite
-// of that selected line, once per matching selected line (the last stands). The selection is
+// of the last such selected line. The selection is
 // cut into lines by the scratch editor; the old selection comes back as the same numbers.
 template <typename Rewrite>
 void RepairMatchingLines(EditorModel& document, EditorModel& scratch, Rewrite rewrite) {
@@ -198,8 +222,10 @@ void RepairMatchingLines(EditorModel& document, EditorModel& scratch, Rewrite re
             const std::string line = document.LineAt(i);
             if (line.empty())
                 continue;
-            for (const std::string& match : selectedLines.Matching(SpaceFree(line)))
-                document.ReplaceLine(i, rewrite(match));
+            // Every earlier match's rewrite of this line would be overwritten by the last one's
+            // before anything else could see it, so only the last one is made.
+            if (const auto match = selectedLines.LastMatching(SpaceFree(line)))
+                document.ReplaceLine(i, rewrite(*match));
         }
     }
     document.SetSelection(start, length);

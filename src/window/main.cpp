@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "Platform.h"
 #include "StringFunctions.h"
 #include "ToolkitTexts.h"
 #include "file1.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     // A file-size limit must fail the write, so that the save can put the old bytes back, rather
     // than end the program half-way through it.
     std::signal(SIGXFSZ, SIG_IGN);
+    KeepFreedLinesForReuse();
     StrFunc = new TStringFunction;
     int exitCode = 0;
     {

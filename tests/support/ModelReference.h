@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "CodePage.h"
 #include "EditorModel.h"
 
 class ModelReference {
@@ -20,7 +21,7 @@ public:
     // Applies one operation to both; returns an empty string when they agree afterwards, else
     // what differs.
     std::string Step() {
-        switch (next_() % 7) {
+        switch (next_() % 8) {
         case 0:
             Select();
             break;
@@ -41,6 +42,9 @@ public:
             break;
         case 6:
             SetWhole();
+            break;
+        case 7:
+            AppendText();
             break;
         }
         return Compare();
@@ -110,6 +114,12 @@ private:
         Replace(atLineStart ? s + "\r\n" : "\r\n" + s, false);
         model.AppendLine(s);
     }
+    void AppendText() {
+        const std::string s = Bytes(4);
+        anchor_ = caret_ = static_cast<Offset>(text_.size());
+        Replace(s, false);
+        model.AppendText(s);
+    }
     void Undo() {
         if (hasUndo_)
             std::swap(text_, undoText_);
@@ -157,6 +167,20 @@ private:
         }
         if (model.PieceCount() != piece + 1)
             return "piece count differs";
+        // Character indexes, as assistive tools count them, agree with decoding the text.
+        if (model.Utf16Length() != static_cast<std::int64_t>(codepage::Utf16Length(text_)))
+            return "UTF-16 length differs";
+        for (std::size_t p = 0, index = 0; p <= text_.size(); ++index) {
+            const auto offset = static_cast<Offset>(p);
+            if (model.OffsetOfUtf16(static_cast<std::int64_t>(index)) != offset)
+                return "offset of character " + std::to_string(index) + " differs";
+            if (model.Utf16Offset(offset) != static_cast<std::int64_t>(index))
+                return "character index at " + std::to_string(p) + " differs";
+            if (p < text_.size() && codepage::CharLength(text_, p) == 2 &&
+                model.Utf16Offset(offset + 1) != static_cast<std::int64_t>(index))
+                return "character index inside the character at " + std::to_string(p) + " differs";
+            p += p < text_.size() ? codepage::CharLength(text_, p) : 1;
+        }
         return {};
     }
 };

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../support/CollectLines.h"
 #include "AppError.h"
 #include "TestFiles.h"
 
@@ -23,7 +24,7 @@ using Lines = std::vector<std::string>;
 // Splits bytes handed over in the given chunk sizes (the last size repeats).
 Lines Split(std::string_view bytes, std::size_t chunk) {
     Lines lines;
-    textfile::LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
+    textfile::LineSplitter splitter(CollectLines(lines));
     for (std::size_t i = 0; i < bytes.size() && !splitter.Ended(); i += chunk)
         splitter.Feed(bytes.substr(i, chunk));
     splitter.Finish();
@@ -92,7 +93,7 @@ class TempDir : public ::testing::Test {
 protected:
     static Lines Load(const fs::path& path) {
         Lines lines;
-        textfile::ReadLines(path, [&](std::string_view line) { lines.emplace_back(line); });
+        textfile::ReadLines(path, CollectLines(lines));
         return lines;
     }
     Lines Entries() const {

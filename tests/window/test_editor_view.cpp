@@ -391,6 +391,58 @@ TEST_F(EditorViewTest, PositionsAlongAVeryLongLineStayExact) {
     EXPECT_EQ(x(start + 5 * 20000 + 2) - before, x(start + 3) - x(start + 1));
 }
 
+// What a view keeps of its long lines' layout through edits (marks in front of an edit, lines
+// behind it under new numbers) must agree with a view that lays everything out afresh.
+TEST_F(EditorViewTest, LayoutKeptThroughEditsAgreesWithAFreshView) {
+    const std::string unit = Gbk("a中b") + "\x01";
+    std::string units;
+    for (int i = 0; i < 30000; ++i)
+        units += unit;
+    // Lines that differ in where their characters fall.
+    model.SetWholeText(units + "\r\nx" + units + "\r\nxx" + units);
+    // x of the character at `offset` from its piece's left edge, as `shown` lays it out.
+    auto x = [this](EditorView& shown, Offset offset) {
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(&shown)->textInterface();
+        const QRect global = text->characterRect(EditorAccessible::CharIndexOf(model, offset));
+        return shown.viewport()->mapFromGlobal(global.topLeft()).x() +
+               shown.horizontalScrollBar()->value();
+    };
+    const auto lineEnd = [this](LineIndex piece) {
+        return model.LineStartOffset(piece) + model.PieceLength(piece);
+    };
+    for (LineIndex piece = 0; piece < 3; ++piece)
+        x(view, lineEnd(piece)); // every line laid out to its end
+
+    const struct {
+        const char* why;
+        LineIndex piece;
+        Offset at; // in the piece; from its end when negative
+        std::string typed;
+    } edits[] = {
+        {"a line break in the first line: the lines behind it move down", 0, 70001, "\r\n"},
+        {"typing in the middle of a line", 2, 50001, Gbk("中中")},
+        {"typing near the end of a line", 3, -7, "z"},
+        {"a line joined to the one before", 3, 0, ""},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.why);
+        const Offset at = edit.at >= 0 ? model.LineStartOffset(edit.piece) + edit.at
+                                       : lineEnd(edit.piece) + edit.at;
+        model.SetAnchorAndCaret(at, at);
+        if (!edit.typed.empty())
+            model.TypeText(edit.typed);
+        else
+            Run(K(Qt::Key_Backspace));
+        QApplication::processEvents();
+        EditorView fresh(model);
+        fresh.resize(400, 300);
+        for (LineIndex p = 0; p < model.PieceCount(); ++p)
+            for (const Offset offset : {lineEnd(p) - 3, lineEnd(p)})
+                EXPECT_EQ(x(view, offset), x(fresh, offset)) << "piece " << p << " at " << offset;
+    }
+}
+
 TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {
     model.SetWholeText(Gbk("ab中\r\n文"));
     model.SetAnchorAndCaret(4, 1);

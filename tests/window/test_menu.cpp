@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "Ansi.h"
@@ -319,6 +321,147 @@ TEST_F(Menu, LineRepairReadsTheSelectedLinesAgainAfterARepairInBetween) {
     Click("N22");
     // The scratch editor now holds the second line, so the third no longer matches.
     EXPECT_EQ(Text(), "a b\r\nc d\r\na  b\r\n");
+}
+
+// The repair exactly as the step-by-step rule states it: every document line compared with
+// every selected line, rewritten once per match, space-free forms made anew each time.
+void LiteralRepair(EditorModel& document, EditorModel& scratch,
+                   const std::function<std::string(const std::string&)>& rewrite) {
+    const auto spaceFree = [](std::string line) {
+        std::erase(line, ' ');
+        return line;
+    };
+    const Offset start = document.SelectionStart();
+    const Offset length = document.SelectionLength();
+    scratch.ClearText();
+    if (document.SelectedText().empty())
+        return;
+    scratch.SetWholeText(document.SelectedText());
+    const LineIndex m = scratch.LineCount();
+    if (m > 0) {
+        const LineIndex n = document.LineCount();
+        for (LineIndex i = 0; i < n; ++i) {
+            ProcessMessages();
+            const std::string line = document.LineAt(i);
+            if (line.empty())
+                continue;
+            for (LineIndex j = 0; j < m; ++j) {
+                const std::string selected = scratch.LineAt(j);
+                if (!selected.empty() && spaceFree(line) == spaceFree(selected))
+                    document.ReplaceLine(i, rewrite(selected));
+            }
+        }
+    }
+    document.SetSelection(start, length);
+}
+
+std::string LiteralOneSpacePerRun(const std::string& line) {
+    std::string result;
+    int spaces = 0;
+    for (const char byte : line) {
+        spaces = byte == ' ' ? spaces + 1 : 0;
+        if (spaces <= 1)
+            result += byte;
+    }
+    return result;
+}
+
+// Short lines from few distinct forms, so that many selected lines match one another.
+std::string RandomLines(std::mt19937& random, int maxLines) {
+    static const char* const forms[] = {"GO", "G O", " GO  ", "a\t", "a \t ", "\xD6\xD0 b", "", " "};
+    std::string text;
+    const int lines = static_cast<int>(random() % maxLines);
+    for (int i = 0; i < lines; ++i)
+        text.append(forms[random() % std::size(forms)]).append("\r\n");
+    if (random() % 3 == 0)
+        text.append(forms[random() % std::size(forms)]);
+    return text;
+}
+
+// What the user or another command may do between two lines of a repair.
+void EditBetweenLines(EditorModel& document, EditorModel& scratch, std::mt19937& random) {
+    const auto at = [&] { return static_cast<Offset>(random() % (document.TextLength() + 1)); };
+    switch (random() % 8) {
+    case 0:
+        document.ReplaceLine(static_cast<LineIndex>(random() % 6), RandomLines(random, 2));
+        break;
+    case 1:
+        document.SetSelection(at(), static_cast<Offset>(random() % 8));
+        document.TypeText(random() % 2 ? "GO" : " ");
+        break;
+    case 2:
+        document.SetSelection(at(), static_cast<Offset>(random() % 12));
+        document.DeleteSelection();
+        break;
+    case 3:
+        scratch.SetWholeText(RandomLines(random, 4)); // another repair ran in between
+        break;
+    case 4:
+        document.SetSelection(at(), static_cast<Offset>(random() % 5));
+        break;
+    default:
+        break;
+    }
+}
+
+TEST_F(Menu, LineRepairsLeaveWhatTheStepByStepRuleLeaves) {
+    struct Command {
+        const char* entry;
+        std::function<std::string(const std::string&)> rewrite;
+    };
+    const Command commands[] = {
+        {"N21", [this](const std::string& line) { return functions.TrimLineEnd(line); }},
+        {"N22", LiteralOneSpacePerRun},
+    };
+    std::mt19937 random(14);
+    for (int run = 0; run < 400; ++run) {
+        const Command& command = commands[run % 2];
+        const std::string text = RandomLines(random, 12);
+        const auto start = static_cast<Offset>(random() % (text.size() + 1));
+        const Offset length =
+            run % 3 == 0 ? static_cast<Offset>(text.size()) - start
+                         : static_cast<Offset>(random() % (text.size() - start + 1));
+        const bool editsBetween = run % 4 != 0;
+        const std::uint32_t editSeed = random();
+        SCOPED_TRACE(testing::Message() << "run " << run);
+
+        // Each side sees the same edits at the same turns, as long as they agree.
+        std::mt19937 edits(editSeed);
+        EditorModel document, scratch;
+        document.SetWholeText(text);
+        document.SetSelection(start, length);
+        document.TypeText(run % 5 == 0 ? "" : "x"); // something to undo
+        platform.processEventsCount = 0;
+        platform.onProcessEvents = [&] {
+            if (editsBetween)
+                EditBetweenLines(document, scratch, edits);
+        };
+        LiteralRepair(document, scratch, command.rewrite);
+        const int turns = platform.processEventsCount;
+
+        edits.seed(editSeed);
+        Load(text, start, length);
+        form.mFile.TypeText(run % 5 == 0 ? "" : "x");
+        platform.processEventsCount = 0;
+        platform.onProcessEvents = [&] {
+            if (editsBetween)
+                EditBetweenLines(form.mFile, form.memo_deal, edits);
+        };
+        Click(command.entry);
+        platform.onProcessEvents = nullptr;
+
+        EXPECT_EQ(Text(), document.WholeText());
+        EXPECT_EQ(form.mFile.SelectionStart(), document.SelectionStart());
+        EXPECT_EQ(form.mFile.SelectionLength(), document.SelectionLength());
+        EXPECT_EQ(form.memo_deal.WholeText(), scratch.WholeText());
+        EXPECT_EQ(platform.processEventsCount, turns);
+        EXPECT_EQ(form.mFile.CanUndo(), document.CanUndo());
+        form.mFile.UndoLastChange();
+        document.UndoLastChange();
+        EXPECT_EQ(Text(), document.WholeText()) << "after undo";
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F(Menu, LastCharacterOfTheLastLine) {

@@ -1,0 +1,32 @@
+#include "GapBuffer.h"
+
+#include <sys/mman.h>
+
+namespace gapbuffer {
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+void AskForHugePages(void* block, std::size_t bytes) {
+    if (bytes >= kHugePage)
+        ::madvise(block, bytes, MADV_HUGEPAGE); // only advice: ordinary pages do as well
+}
+
+} // namespace
+
+void* Remap(void* block, std::size_t oldBytes, std::size_t newBytes) {
+    void* grown = block ? ::mremap(block, oldBytes, newBytes, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, newBytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED)
+        throw std::bad_alloc();
+    AskForHugePages(grown, newBytes);
+    return grown;
+}
+
+void Unmap(void* block, std::size_t bytes) {
+    if (block)
+        ::munmap(block, bytes);
+}
+
+} // namespace gapbuffer
