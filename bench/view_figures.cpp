@@ -104,7 +104,7 @@ struct LongLineWindow {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     void Settle() {
-        EditorView::FlushAllViews();
+        view.FlushPendingUpdates();
         QCoreApplication::processEvents();
     }
     // A key as the user presses it, until the view shows its effect.
