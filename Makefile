@@ -4,6 +4,8 @@ JOBS ?= 2
 PACKAGES := g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-zenhei xvfb xdotool x11-utils \
             qt6-translations-l10n clang libclang-rt-14-dev dpkg-dev
+PACKAGES += file lintian appstream desktop-file-utils python3 dbus-daemon \
+            fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_SECONDS ?= 30
