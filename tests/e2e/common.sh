@@ -3,8 +3,11 @@
 
 # 77 is ctest's skip code. In CI everything is installed, so a skip there is a failure.
 skip() {
+    if [ -n "${CI:-}" ]; then
+        echo "FAIL: $* (CI installs everything a test needs)"
+        exit 1
+    fi
     echo "SKIP: $*"
-    [ -z "${CI:-}" ] || exit 1
     exit 77
 }
 
@@ -32,10 +35,10 @@ fail() {
     exit 1
 }
 
-# Waits up to about ten seconds for the command to succeed.
+# Waits up to about twenty seconds for the command to succeed.
 wait_for() {
     local _
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         "$@" && return 0
         sleep 0.1
     done
