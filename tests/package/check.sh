@@ -36,7 +36,7 @@ checker() {
         status=1
     fi
 }
-# lintian refuses some checks as root and says so; root is what CI runs as.
+# lintian warns when it runs as root, which CI does: run it as nobody then.
 lintian_user=()
 [ "$(id -u)" = 0 ] && lintian_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
 cp "$deb" "$root.deb"
