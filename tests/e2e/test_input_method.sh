@@ -163,13 +163,14 @@ expect_im_rectangle_at_caret "composing"
 xdotool key space
 expect_im_rectangle_at_caret "after the commit"
 
-# "新增内容" (Edit1 at client 211, 117), the edge mode "前面" (ComboBox2 at 106, 117: its first
-# item is empty), "增加内容" (317, 115) and "保存内容" (317, 175), which asks for a name.
+# "新增内容" (Edit1 at client 211, 117); the edge mode "前面" (ComboBox2, two tab stops on, whose
+# first item is empty); "增加内容" (317, 115) and "保存内容" (317, 175), which asks for a name.
 click 261 127
 xdotool type --delay 50 shuju
 xdotool key space
-click 156 127
-xdotool key Escape Down Down
+sleep 0.3
+xdotool key Tab Tab Down Down
+sleep 0.3
 click 354 127
 click 354 187
 timeout 10 xdotool search --sync --onlyvisible --name "另存为" >/dev/null || fail "no save dialog"
