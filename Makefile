@@ -72,7 +72,7 @@ install: build
 package: build
 	cd $(BUILD_DIR) && cpack
 
-# Unpacks the package into a scratch root and checks that its files are there.
+# The package's files and dependencies, then lintian, appstreamcli and desktop-file-validate.
 test-package: package
 	./tests/package/check.sh $(BUILD_DIR)
 
