@@ -36,13 +36,8 @@ checker() {
         status=1
     fi
 }
-# lintian warns when it runs as root, which CI does: run it as nobody then.
-lintian_user=()
-[ "$(id -u)" = 0 ] && lintian_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
-cp "$deb" "$root.deb"
-chmod 644 "$root.deb"
-trap 'rm -rf "$root" "$root.deb"' EXIT
-checker "" "${lintian_user[@]}" lintian --fail-on error,warning "$root.deb"
+# CI runs as root, which lintian warns about unless allowed.
+checker "" lintian --allow-root --fail-on error,warning "$deb"
 checker "✔ Validation was successful." appstreamcli validate-tree --no-net --no-color "$root"
 checker "" desktop-file-validate "$root/usr/share/applications/movarin-sql.desktop"
 [ $status = 0 ] && echo "lintian, appstreamcli and desktop-file-validate: no remarks"
