@@ -2,8 +2,11 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 PACKAGES := g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev libicu-dev fonts-wqy-zenhei xvfb xdotool x11-utils \
-            qt6-translations-l10n clang libclang-rt-14-dev dpkg-dev
+            libgtest-dev libgmock-dev libbenchmark-dev libicu-dev fonts-wqy-zenhei xvfb xdotool \
+            x11-utils qt6-translations-l10n clang libclang-rt-14-dev dpkg-dev
+# The package checks and the Chinese input-method test.
+PACKAGES += file lintian appstream desktop-file-utils python3 dbus-daemon \
+            fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 # What the benchmark needs beyond the build: the accessibility figures run the real window with
 # an AT-SPI client on a session bus of their own.
 BENCH_PACKAGES := xvfb xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0
@@ -82,7 +85,7 @@ install: build
 package: build
 	cd $(BUILD_DIR) && cpack
 
-# Unpacks the package into a scratch root and checks that its files are there.
+# The package's files and dependencies, then lintian, appstreamcli and desktop-file-validate.
 test-package: package
 	./tests/package/check.sh $(BUILD_DIR)
 

@@ -6,37 +6,9 @@ set -u
 program=${1:?usage: test_start_exit.sh PROGRAM}
 caption="MovarinSql语句批量更新辅助工具v7.5"
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 0
-    fi
-done
-
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -s "$work/stderr" ] && sed 's/^/  program: /' "$work/stderr"
-    exit 1
-}
-
-# Xvfb picks a free display itself and names it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export LANG=C.UTF-8
+source "$(dirname "$0")/common.sh"
+require_tools Xvfb xdotool python3
+start_xvfb
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -124,10 +96,6 @@ xdotool mousemove --sync $((X + 314 + 37)) $((Y + 28 + 12)) click 1
 expect_exit_after_pause "$asked"
 
 # Second run: the close box.
-if ! command -v python3 >/dev/null; then
-    echo "SKIP: closing by the close box needs python3"
-    exit 0
-fi
 start_program
 asked=$(now_ms)
 close_box "$window" || fail "could not send the close request"

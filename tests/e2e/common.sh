@@ -1,0 +1,56 @@
+# Sourced by the end-to-end tests: tool checks, a scratch folder, and an X server of the test's
+# own. The processes a test starts in the background go into `background`; they end with the test.
+
+# 77 is ctest's skip code. In CI everything is installed, so a skip there is a failure.
+skip() {
+    if [ -n "${CI:-}" ]; then
+        echo "FAIL: $* (CI installs everything a test needs)"
+        exit 1
+    fi
+    echo "SKIP: $*"
+    exit 77
+}
+
+require_tools() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+}
+
+work=$(mktemp -d)
+background=()
+cleanup() {
+    local i
+    for ((i = ${#background[@]} - 1; i >= 0; i--)); do
+        kill "${background[i]}" 2>/dev/null && wait "${background[i]}" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$work/stderr" ] && sed 's/^/  program: /' "$work/stderr"
+    exit 1
+}
+
+# Waits up to about twenty seconds for the command to succeed.
+wait_for() {
+    local _
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Xvfb picks a free display itself and names it once it accepts clients.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    background+=($!)
+    wait_for test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    export LANG=C.UTF-8
+}
