@@ -373,8 +373,12 @@ protected:
         return message;
     }
 
-    // Gives up root as setpriv --reuid --regid --clear-groups does, then saves.
+    // Gives up root as setpriv --reuid --regid --clear-groups does, then saves. It starts in the
+    // row's folder and names the target from there, so the saver need not be let through every
+    // folder above it (a fresh container's root folder may be closed to all but root).
     int SaveInChild(const SaveCase& c, int report) const {
+        if (::chdir(dir.c_str()) != 0)
+            return 2;
         if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
                      ::setresuid(kNobody, kNobody, kNobody) != 0))
             return 2;
@@ -383,7 +387,7 @@ protected:
             return 2;
         std::signal(SIGXFSZ, SIG_IGN);
         try {
-            textfile::WriteFile(dir / c.target, c.bytes);
+            textfile::WriteFile(c.target, c.bytes);
             return 0;
         } catch (const AppError& e) {
             const std::string_view message = e.what();
