@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QLocale>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,9 @@ std::unique_ptr<QApplication> MakeChineseApplication(int& argc, char** argv) {
         qputenv("LC_ALL", systemLocale);
     else
         qunsetenv("LC_ALL");
+    // The C library's locale goes back to the user's too: the window system's texts (window
+    // titles for the window manager, X input methods) are converted with it.
+    std::setlocale(LC_ALL, "");
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     return app;
 }
