@@ -123,7 +123,7 @@ TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
     const std::vector<Case> cases = {
         {"typing inserts at the caret", "ab", 1, 1, {T("xy")}, "axyb", 3, 3},
         {"typing replaces the selection", "abcd", 1, 3, {T("Z")}, "aZd", 2, 2},
-        {"Chinese typed as code-page bytes", "ab", 1, 1, {T("中文")}, "a" + Gbk("中文") + "b", 5, 5},
+        {"Chinese typed as code-page bytes", "ab", 1, 1, {T("中文")}, Gbk("a中文b"), 5, 5},
         {"Enter breaks the line with CR LF", "ab", 1, 1, {K(Qt::Key_Return)}, "a\r\nb", 3, 3},
         {"Ctrl+Tab types a tab", "ab", 1, 1, {K(Qt::Key_Tab, Ctrl)}, "a\tb", 2, 2},
         {"Tab types nothing", "ab", 1, 1, {K(Qt::Key_Tab), K(Qt::Key_Backtab, Shift)}, "ab", 1, 1},
@@ -218,7 +218,7 @@ TEST_F(EditorViewTest, InputMethodShowsPreeditAndCommitsThroughTyping) {
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("中文"));
     QApplication::sendEvent(&view, &commit);
-    ExpectState("a" + Gbk("中文") + "b", 5, 5);
+    ExpectState(Gbk("a中文b"), 5, 5);
     EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
     EXPECT_EQ(view.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("a中文b"));
 

@@ -513,7 +513,7 @@ TEST_F(Menu, ReplaceAllOrRefuseInTheOrderOfTheChecks) {
         {"a", "b", "aAa", "bAb", nullptr},
         {"aa", "x", "aaa", "xa", nullptr},
         {" a", "b ", "x a\r\na", "xb \r\na", nullptr}, // blanks around both are kept
-        {"中", "x", Gbk("中文"), "x" + Gbk("文"), nullptr},
+        {"中", "x", Gbk("中文"), Gbk("x文"), nullptr},
         {"q", "x", "abc", "abc", nullptr},
         {"a", "b", "   ", "   ", nullptr}, // blanks only are not an empty document
         {" ", "x", "a b", "a b", "查找内容不能为空！"},
