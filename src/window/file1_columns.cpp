@@ -10,14 +10,13 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <optional>
 
 #include "Ansi.h"
-#include "CodePage.h"
 #include "ColumnInsertion.h"
 #include "Fields.h"
+#include "InsertionPasses.h"
 #include "PositionComboBox.h"
 #include "StringFunctions.h"
 #include "TextRules.h"
@@ -90,15 +89,7 @@ QString CaretText(const CaretPos& caret) {
 
 // ---- The insertion command ----------------------------------------------------------------------
 
-const std::string kFillBehind = codepage::FromUtf8("后补");
-const std::string kInFront = codepage::FromUtf8("前面");
-const std::string kBehind = codepage::FromUtf8("后面");
-
-struct InsertionInputs {
-    std::string content;   // as typed; blanks around it are inserted too
-    std::string positions; // trimmed
-    std::string mode;      // trimmed
-};
+using text::InsertionInputs;
 
 InsertionInputs ReadInputs(const TForm1& form) {
     return {AnsiText(form.Edit1->text()), text::Trim(AnsiText(form.ComboBox1->currentText())),
@@ -180,84 +171,10 @@ bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButton
     return true;
 }
 
-// A line as the passes see it: trimmed, with its length in columns.
-struct TrimmedLine {
-    std::string bytes;
-    std::int64_t columns;
-};
-
-// Bytes 0x00-0x20 are never part of a double-byte character, so every byte trimming removes
-// was one column of the line's cached length.
-// A line with nothing to trim, nearly every line of a long one, is not copied again.
-TrimmedLine ReadTrimmedLine(const EditorModel& document, LineIndex i) {
-    std::string line = document.LineAt(i);
-    const std::string_view kept = text::TrimmedPart(line);
-    const auto removed = static_cast<std::int64_t>(line.size() - kept.size());
-    if (removed > 0)
-        line = std::string(kept);
-    return {std::move(line), document.PieceUtf16Length(i) - removed};
-}
-
-// Line count taken once: lines added meanwhile are not visited, and a line that has gone reads
-// as empty and its replacement does nothing.
-template <typename RewriteLine> void EveryLine(EditorModel& document, RewriteLine rewrite) {
-    const LineIndex n = document.LineCount();
-    for (LineIndex i = 0; i < n; ++i) {
-        ProcessMessages();
-        if (!rewrite(i, ReadTrimmedLine(document, i)))
-            return;
-    }
-}
-
-void PositionPass(EditorModel& document, const InsertionInputs& inputs) {
-    const std::vector<std::int64_t> columns = text::ListedColumns(inputs.positions);
-    EveryLine(document, [&](LineIndex i, const TrimmedLine& line) {
-        document.ReplaceLine(i, text::InsertAtColumns(line.bytes, columns, inputs.content));
-        return true;
-    });
-}
-
-// The columns an edge mode names in a line of `length` columns. A column named twice gets the
-// content once, so "in front" and "behind" can name theirs twice.
-std::array<std::int64_t, 2> EdgeColumns(const std::string& mode, std::int64_t length) {
-    if (mode == kInFront)
-        return {1, 1};
-    if (mode == kBehind)
-        return {length + 1, length + 1};
-    return {1, length + 1};
-}
-
 QString OverflowMessage(const std::string& mode) {
     return mode == FillInFrontMode()
                ? "注意：合并前补内容现已超出最大列,不予执行,请检查后重新输入！"
                : "注意：合并后补内容现已超出最大列,不予执行,请检查后重新输入！";
-}
-
-// The overflow message when a padding mode had to stop, nothing when every line was done.
-// MaxCol is read for every line: a refresh may run between two lines.
-std::optional<QString> EdgeModePass(EditorModel& document, const InsertionInputs& inputs) {
-    const bool padding = inputs.mode == FillInFrontMode() || inputs.mode == kFillBehind;
-    const auto contentColumns = static_cast<std::int64_t>(codepage::Utf16Length(inputs.content));
-    std::optional<QString> overflow;
-    EveryLine(document, [&](LineIndex i, const TrimmedLine& line) {
-        if (!padding) {
-            document.ReplaceLine(i, text::InsertAtColumns(line.bytes,
-                                                          EdgeColumns(inputs.mode, line.columns),
-                                                          inputs.content));
-            return true;
-        }
-        if (contentColumns + line.columns > MaxCol) {
-            overflow = OverflowMessage(inputs.mode);
-            return false;
-        }
-        const std::int32_t target = MaxCol - 1;
-        document.ReplaceLine(i,
-                             line.columns > 0 && line.columns < target
-                                 ? StrFunc->PadLine(line.bytes, inputs.content, inputs.mode, target)
-                                 : line.bytes);
-        return true;
-    });
-    return overflow;
 }
 
 } // namespace
@@ -306,9 +223,11 @@ void TForm1::bt_addClick() {
     {
         PassRun run(mFile);
         if (!inputs.positions.empty())
-            PositionPass(mFile, inputs);
-        if (!inputs.mode.empty())
-            overflow = EdgeModePass(mFile, inputs);
+            text::PositionPass(mFile, inputs, ProcessMessages);
+        // MaxCol is read for every line: a refresh may run between two lines.
+        if (!inputs.mode.empty() && !text::EdgeModePass(
+                                        mFile, inputs, [] { return MaxCol; }, ProcessMessages))
+            overflow = OverflowMessage(inputs.mode);
         if (overflow) {
             run.RestoreCursor();
             Refuse(*overflow, nullptr);

@@ -13,6 +13,7 @@
 #include "EditorView.h"
 #include "Fields.h"
 #include "FileNames.h"
+#include "LineAppender.h"
 #include "PositionComboBox.h"
 #include "StringFunctions.h"
 #include "TextFile.h"
@@ -60,32 +61,6 @@ std::optional<QString> AskSaveName(TForm1& form, const QStringList& filters) {
     return CurrentPlatform().SaveFile(&form, form.SaveDialog1);
 }
 
-// Appends the lines, each followed by CR LF, to the editor in runs of about a megabyte: the
-// same text as one AppendLine per line, without the editor's per-change work for every line
-// of a long file, and without a copy of a line however long it is.
-class LineAppender {
-public:
-    explicit LineAppender(EditorModel& editor) : editor_(editor) {}
-    void Add(std::string_view part, bool lineEnds) {
-        run_ += part;
-        if (lineEnds)
-            run_ += "\r\n";
-        if (run_.size() >= kRunBytes)
-            Flush();
-    }
-    void Flush() {
-        if (run_.empty())
-            return;
-        editor_.AppendText(run_);
-        run_.clear();
-    }
-
-private:
-    static constexpr std::size_t kRunBytes = 1 << 20;
-    EditorModel& editor_;
-    std::string run_;
-};
-
 } // namespace
 
 void TForm1::ButtonopentxtClick() {
@@ -130,16 +105,7 @@ void TForm1::btnOpenClick() {
     ClearField(Edit1);
     mFile.ClearText();
     const BufferedPaintScope buffered(mFile);
-    LineAppender appender(mFile);
-    try {
-        textfile::ReadLines(
-            PathOf(fileDir->text()),
-            [&appender](std::string_view part, bool lineEnds) { appender.Add(part, lineEnds); });
-    } catch (...) {
-        appender.Flush(); // the lines read before the failure stay
-        throw;
-    }
-    appender.Flush();
+    AppendFileLines(mFile, PathOf(fileDir->text()));
 }
 
 void TForm1::btnOKClick() {

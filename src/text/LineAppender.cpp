@@ -1,0 +1,31 @@
+#include "LineAppender.h"
+
+#include "TextFile.h"
+
+void LineAppender::Add(std::string_view part, bool lineEnds) {
+    run_ += part;
+    if (lineEnds)
+        run_ += "\r\n";
+    if (run_.size() >= kRunBytes)
+        Flush();
+}
+
+void LineAppender::Flush() {
+    if (run_.empty())
+        return;
+    editor_.AppendText(run_);
+    run_.clear();
+}
+
+void AppendFileLines(EditorModel& editor, const std::filesystem::path& path) {
+    LineAppender appender(editor);
+    try {
+        textfile::ReadLines(path, [&appender](std::string_view part, bool lineEnds) {
+            appender.Add(part, lineEnds);
+        });
+    } catch (...) {
+        appender.Flush();
+        throw;
+    }
+    appender.Flush();
+}
