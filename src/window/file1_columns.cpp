@@ -171,6 +171,11 @@ bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButton
     return true;
 }
 
+// Read for every line of a padding pass: a refresh may run between two lines.
+std::int32_t CurrentMaxCol() {
+    return MaxCol;
+}
+
 QString OverflowMessage(const std::string& mode) {
     return mode == FillInFrontMode()
                ? "注意：合并前补内容现已超出最大列,不予执行,请检查后重新输入！"
@@ -224,9 +229,10 @@ void TForm1::bt_addClick() {
         PassRun run(mFile);
         if (!inputs.positions.empty())
             text::PositionPass(mFile, inputs, ProcessMessages);
-        // MaxCol is read for every line: a refresh may run between two lines.
-        if (!inputs.mode.empty() && !text::EdgeModePass(
-                                        mFile, inputs, [] { return MaxCol; }, ProcessMessages))
+        const bool everyLineDone =
+            inputs.mode.empty() ||
+            text::EdgeModePass(mFile, inputs, CurrentMaxCol, ProcessMessages);
+        if (!everyLineDone)
             overflow = OverflowMessage(inputs.mode);
         if (overflow) {
             run.RestoreCursor();
