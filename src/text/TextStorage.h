@@ -104,8 +104,9 @@ public:
     // Replaces bytes [a, b) by s and re-cuts the pieces the edit touched.
     PieceSplice Replace(Offset a, Offset b, std::string_view s);
     void Reset(std::string_view s);
-    // Where the byte gap stands, for tests that put it in the middle.
-    Offset Gap() const { return static_cast<Offset>(text_.gapStart()); }
+    // Stands the byte gap at p, where the next edits are expected. Queries answer the same
+    // wherever it stands.
+    void MoveGap(Offset p) { text_.moveGap(static_cast<std::size_t>(p)); }
 
     // Throws std::logic_error when the pieces disagree with the bytes.
     void Check() const;

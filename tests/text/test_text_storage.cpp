@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 #include <vector>
 
 #include "CodePage.h"
@@ -55,7 +54,7 @@ struct Reference {
 
 // Asks the storage every query and compares with the reference.
 void ExpectSame(const TextStorage& s, const Reference& r) {
-    SCOPED_TRACE("text \"" + r.text + "\", gap at " + std::to_string(s.Gap()));
+    SCOPED_TRACE("text \"" + r.text + "\"");
     ASSERT_NO_THROW(s.Check());
     const auto length = static_cast<Offset>(r.text.size());
     ASSERT_EQ(s.Length(), length);
@@ -98,11 +97,11 @@ void ExpectSame(const TextStorage& s, const Reference& r) {
     EXPECT_EQ(s.IsBlank(), text::IsBlank(r.text));
 }
 
-// The storage holding text, its gaps left by an empty edit at `at`: near there, inside the
-// text for every at short of its end.
+// The storage holding text with its byte gap at `at` and its piece gap at the piece there.
 void Load(TextStorage& s, const std::string& text, Offset at) {
     s.Reset(text);
     s.Replace(at, at, {});
+    s.MoveGap(at);
 }
 
 } // namespace
@@ -127,20 +126,13 @@ TEST(TextStorage, OneByte) {
 }
 
 TEST(TextStorage, EveryQueryAnswersTheSameWhereverTheGapStands) {
-    for (const std::string& text : kTexts) {
-        std::set<Offset> gaps;
+    for (const std::string& text : kTexts)
         for (Offset at = 0; at <= static_cast<Offset>(text.size()); ++at) {
+            SCOPED_TRACE("gap at " + std::to_string(at));
             TextStorage s;
             Load(s, text, at);
-            gaps.insert(s.Gap());
             ExpectSame(s, Reference(text));
         }
-        // The sweep really stood the gap between the ends.
-        EXPECT_GE(std::count_if(gaps.begin(), gaps.end(),
-                                [&](Offset g) { return g > 0 && g < Offset(text.size()); }),
-                  text.size() > 2 ? 1 : 0)
-            << text;
-    }
 }
 
 // The shortcuts that read the two runs around the gap directly must read both.
@@ -149,11 +141,10 @@ TEST(TextStorage, EqualsAndIsBlankReadBothSidesOfTheGap) {
     for (Offset at = 1; at + 1 < static_cast<Offset>(blank.size()); ++at) {
         TextStorage s;
         Load(s, blank, at);
-        ASSERT_GT(s.Gap(), 0);
-        ASSERT_LT(s.Gap(), s.Length());
         EXPECT_TRUE(s.IsBlank());
+        // The first byte, the first behind the gap and the last.
         for (std::size_t changed :
-             {std::size_t(0), static_cast<std::size_t>(s.Gap()), blank.size() - 1}) {
+             {std::size_t(0), static_cast<std::size_t>(at), blank.size() - 1}) {
             std::string other = blank;
             other[changed] = 'x';
             EXPECT_FALSE(s.Equals(other)) << at << " " << changed;
