@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// Byte offsets into an editor's text (0-based) and line indexes (0-based).
-using Offset = std::int64_t;
-using LineIndex = std::int64_t;
+#include "TextStorage.h"
+
 
 // The clipboard's text, in code-page bytes. The window layer supplies the system clipboard.
 class Clipboard {
