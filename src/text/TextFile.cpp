@@ -224,7 +224,9 @@ bool ReplaceKeepingOwnership(const std::filesystem::path& path, const std::files
     return true;
 }
 
-bool ReadAll(int fd, std::string& bytes) {
+// Hands the file's bytes to onChunk a chunk at a time, until the end or until onChunk returns
+// false; false, with errno set, on a read error.
+template <typename OnChunk> bool ReadChunks(int fd, OnChunk onChunk) {
     const std::unique_ptr<char[]> buffer(new char[kChunkSize]);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.get(), kChunkSize);
@@ -232,8 +234,16 @@ bool ReadAll(int fd, std::string& bytes) {
             continue;
         if (got <= 0)
             return got == 0;
-        bytes.append(buffer.get(), static_cast<std::size_t>(got));
+        if (!onChunk(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
+            return true;
     }
+}
+
+bool ReadAll(int fd, std::string& bytes) {
+    return ReadChunks(fd, [&](std::string_view chunk) {
+        bytes.append(chunk);
+        return true;
+    });
 }
 
 // Makes the file hold exactly bytes from its start, and flushes it.
@@ -349,18 +359,13 @@ void ReadLines(const std::filesystem::path& path, const LinePartHandler& onPart)
         ThrowLoadError(errno, path);
     if (!S_ISREG(status.st_mode))
         ThrowLoadError(S_ISDIR(status.st_mode) ? EISDIR : EACCES, path);
-    const std::unique_ptr<char[]> buffer(new char[kChunkSize]);
     LineSplitter lines(onPart);
-    while (!lines.Ended()) {
-        const ssize_t got = ::read(file.Get(), buffer.get(), kChunkSize);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            ThrowLoadError(errno, path);
-        if (got == 0)
-            break;
-        lines.Feed({buffer.get(), static_cast<std::size_t>(got)});
-    }
+    const bool read = ReadChunks(file.Get(), [&](std::string_view chunk) {
+        lines.Feed(chunk);
+        return !lines.Ended();
+    });
+    if (!read)
+        ThrowLoadError(errno, path);
     lines.Finish();
 }
 
