@@ -13,8 +13,15 @@ void LineAppender::Add(std::string_view part, bool lineEnds) {
 void LineAppender::Flush() {
     if (run_.empty())
         return;
+    detector_.Feed(run_);
+    editor_.SetDocumentCodePage(detector_.SoFar());
     editor_.AppendText(run_);
     run_.clear();
+}
+
+void LineAppender::Finish() {
+    Flush();
+    editor_.SetDocumentCodePage(detector_.Result());
 }
 
 void AppendFileLines(EditorModel& editor, const std::filesystem::path& path) {
@@ -24,8 +31,8 @@ void AppendFileLines(EditorModel& editor, const std::filesystem::path& path) {
             appender.Add(part, lineEnds);
         });
     } catch (...) {
-        appender.Flush();
+        appender.Finish();
         throw;
     }
-    appender.Flush();
+    appender.Finish();
 }

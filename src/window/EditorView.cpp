@@ -234,14 +234,15 @@ public:
             g.kind = GlyphKind::StandIn;
             g.width = metrics_.StandInWidth(byte);
         } else {
-            g.length = int(codepage::CharLength(buffer_, i));
+            g.length = int(codepage::CharLength(model_.DocumentCodePage(), buffer_, i));
             if (g.length == 2)
                 g.bytes[1] = static_cast<unsigned char>(buffer_[i + 1]);
-            const codepage::DecodedChar decoded = codepage::DecodeChar(buffer_, i, g.length);
+            const codepage::DecodedChar decoded =
+                codepage::DecodeChar(model_.DocumentCodePage(), buffer_, i, g.length);
             if (decoded.valid) {
                 g.kind = GlyphKind::Text;
-                g.unit = decoded.unit;
-                g.width = metrics_.Advance(decoded.unit);
+                g.unit = static_cast<char16_t>(decoded.codePoint);
+                g.width = metrics_.Advance(g.unit);
             } else {
                 g.kind = GlyphKind::StandIn;
                 g.width = metrics_.StandInWidth(g.bytes[0]);
@@ -286,10 +287,10 @@ struct CharSpan {
     WordClass cls;
 };
 
-std::vector<CharSpan> CharSpans(std::string_view line) {
+std::vector<CharSpan> CharSpans(CodePage cp, std::string_view line) {
     std::vector<CharSpan> spans;
     for (std::size_t i = 0; i < line.size();) {
-        const std::size_t n = codepage::CharLength(line, i);
+        const std::size_t n = codepage::CharLength(cp, line, i);
         const unsigned char b = static_cast<unsigned char>(line[i]);
         WordClass cls = WordClass::Sign;
         if (n == 2)
@@ -703,8 +704,9 @@ struct EditorView::Impl : EditorListener {
             valueChanged = true;
             return;
         }
-        announcements.push_back(
-            {int(model.Utf16Offset(start)), FromAnsi(model.TextRange(start, end)), QString()});
+        announcements.push_back({int(model.Utf16Offset(start)),
+                                 FromAnsi(model.DocumentCodePage(), model.TextRange(start, end)),
+                                 QString()});
     }
 
     void NoteInserted(const TextChange& change) {
@@ -716,8 +718,8 @@ struct EditorView::Impl : EditorListener {
             valueChanged = true;
             return;
         }
-        announcements.back().inserted =
-            FromAnsi(model.TextRange(change.at, change.at + change.insertedBytes));
+        announcements.back().inserted = FromAnsi(
+            model.DocumentCodePage(), model.TextRange(change.at, change.at + change.insertedBytes));
     }
 
     void AnnounceText() {
@@ -932,7 +934,7 @@ struct EditorView::Impl : EditorListener {
         const std::string bytes = model.TextRange(p, p + 2);
         if (bytes == "\r\n")
             return p + 2;
-        return p + Offset(codepage::CharLength(bytes, 0));
+        return p + Offset(codepage::CharLength(model.DocumentCodePage(), bytes, 0));
     }
 
     Offset PieceEnd(LineIndex piece) const {
@@ -945,7 +947,7 @@ struct EditorView::Impl : EditorListener {
         const std::string line = model.LineAt(piece);
         if (p - start >= Offset(line.size()))
             return piece < LastPiece() ? model.LineStartOffset(piece + 1) : p;
-        const auto spans = CharSpans(line);
+        const auto spans = CharSpans(model.DocumentCodePage(), line);
         std::size_t i = CharIndexAt(spans, p - start, Offset(line.size()));
         const WordClass cls = spans[i].cls;
         if (cls != WordClass::Blank)
@@ -962,7 +964,7 @@ struct EditorView::Impl : EditorListener {
         if (p == start)
             return piece > 0 ? PieceEnd(piece - 1) : p;
         const std::string line = model.LineAt(piece);
-        const auto spans = CharSpans(line);
+        const auto spans = CharSpans(model.DocumentCodePage(), line);
         std::size_t i = CharIndexAt(spans, p - start, Offset(line.size()));
         while (i > 0 && spans[i - 1].cls == WordClass::Blank)
             --i;
@@ -989,7 +991,7 @@ struct EditorView::Impl : EditorListener {
         const LineIndex piece = model.LineFromOffset(p);
         const Offset start = model.LineStartOffset(piece);
         const std::string line = model.LineAt(piece);
-        const auto spans = CharSpans(line);
+        const auto spans = CharSpans(model.DocumentCodePage(), line);
         if (spans.empty())
             return {p, p};
         const std::size_t i =
@@ -1144,7 +1146,7 @@ struct EditorView::Impl : EditorListener {
             model.TypeText("\t");
             break;
         default:
-            model.TypeText(AnsiText(e->text()));
+            model.TypeText(AnsiText(model.DocumentCodePage(), e->text()));
         }
         return true;
     }
@@ -1401,7 +1403,7 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event) {
         if (a.type == QInputMethodEvent::Cursor)
             d->preeditCursor = std::clamp(a.start, 0, int(d->preedit.size()));
     if (!event->commitString().isEmpty())
-        d->model.TypeText(AnsiText(event->commitString()));
+        d->model.TypeText(AnsiText(d->model.DocumentCodePage(), event->commitString()));
     if (hadPreedit || !d->preedit.isEmpty()) {
         d->UpdateRows(d->model.LineFromOffset(d->model.Caret()),
                       d->model.LineFromOffset(d->model.Caret()));
@@ -1424,7 +1426,7 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorRectangle:
         return d->CharBox(model.Anchor(), 1).toAlignedRect().translated(viewport()->pos());
     case Qt::ImCurrentSelection:
-        return FromAnsi(model.SelectedText());
+        return FromAnsi(model.DocumentCodePage(), model.SelectedText());
     case Qt::ImMaximumTextLength:
         return QVariant();
     case Qt::ImSurroundingText:
@@ -1439,13 +1441,15 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
         const Offset start =
             model.CharStartAt(std::max(model.LineStartOffset(piece), caret - kAround));
         const Offset end = model.CharStartAt(std::min(d->PieceEnd(piece), caret + kAround));
-        const int cursor = int(codepage::Utf16Length(model.TextRange(start, caret)));
+        const int cursor =
+            int(codepage::Utf16Length(model.DocumentCodePage(), model.TextRange(start, caret)));
         if (query == Qt::ImCursorPosition)
             return cursor;
         const Offset anchor = std::clamp(model.Anchor(), start, end);
         if (query == Qt::ImAnchorPosition)
-            return int(codepage::Utf16Length(model.TextRange(start, anchor)));
-        const QString text = FromAnsi(model.TextRange(start, end));
+            return int(
+                codepage::Utf16Length(model.DocumentCodePage(), model.TextRange(start, anchor)));
+        const QString text = FromAnsi(model.DocumentCodePage(), model.TextRange(start, end));
         if (query == Qt::ImTextBeforeCursor)
             return text.left(cursor);
         if (query == Qt::ImTextAfterCursor)

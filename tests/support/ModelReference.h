@@ -168,7 +168,8 @@ private:
         if (model.PieceCount() != piece + 1)
             return "piece count differs";
         // Character indexes, as assistive tools count them, agree with decoding the text.
-        if (model.Utf16Length() != static_cast<std::int64_t>(codepage::Utf16Length(text_)))
+        if (model.Utf16Length() !=
+            static_cast<std::int64_t>(codepage::Utf16Length(CodePage::Gbk, text_)))
             return "UTF-16 length differs";
         for (std::size_t p = 0, index = 0; p <= text_.size(); ++index) {
             const auto offset = static_cast<Offset>(p);
@@ -176,10 +177,10 @@ private:
                 return "offset of character " + std::to_string(index) + " differs";
             if (model.Utf16Offset(offset) != static_cast<std::int64_t>(index))
                 return "character index at " + std::to_string(p) + " differs";
-            if (p < text_.size() && codepage::CharLength(text_, p) == 2 &&
+            if (p < text_.size() && codepage::CharLength(CodePage::Gbk, text_, p) == 2 &&
                 model.Utf16Offset(offset + 1) != static_cast<std::int64_t>(index))
                 return "character index inside the character at " + std::to_string(p) + " differs";
-            p += p < text_.size() ? codepage::CharLength(text_, p) : 1;
+            p += p < text_.size() ? codepage::CharLength(CodePage::Gbk, text_, p) : 1;
         }
         return {};
     }

@@ -193,20 +193,20 @@ TEST(EditorModel, ClipboardOperations) {
     MemoryClipboard clip;
     EditorModel m(&clip);
     m.SetWholeText("hello");
-    clip.SetText("keep");
+    clip.SetText("keep", CodePage::Gbk);
     m.SetSelection(0, 0);
     m.CutSelection(); // nothing selected: clipboard untouched
-    EXPECT_EQ(clip.Text(), "keep");
+    EXPECT_EQ(clip.Text(CodePage::Gbk), "keep");
     m.CopySelection(); // nothing selected: clipboard emptied
-    EXPECT_EQ(clip.Text(), "");
+    EXPECT_EQ(clip.Text(CodePage::Gbk), "");
     m.SetSelection(1, 3);
     m.CutSelection();
-    EXPECT_EQ(clip.Text(), "ell");
+    EXPECT_EQ(clip.Text(CodePage::Gbk), "ell");
     EXPECT_EQ(m.WholeText(), "ho");
     m.UndoLastChange();
     EXPECT_EQ(m.WholeText(), "hello");
     m.SetSelection(0, 5);
-    clip.SetText("P");
+    clip.SetText("P", CodePage::Gbk);
     m.PasteClipboard();
     EXPECT_EQ(m.WholeText(), "P");
     m.SetReadOnly(true);
@@ -229,7 +229,7 @@ TEST(EditorModel, PasteOfAnEmptyTextDeletesTheSelection) {
     EXPECT_EQ(m.WholeText(), "hello");
     m.SetSelection(0, 0);
     m.CopySelection();
-    EXPECT_EQ(clip.Text(), std::optional<std::string>(""));
+    EXPECT_EQ(clip.Text(CodePage::Gbk), std::optional<std::string>(""));
     m.SetSelection(1, 3);
     m.PasteClipboard();
     EXPECT_EQ(m.WholeText(), "ho");

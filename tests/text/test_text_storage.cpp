@@ -40,13 +40,14 @@ struct Reference {
         return i + 1 < Pieces() ? starts[i + 1] - 2 : static_cast<Offset>(text.size());
     }
     std::int64_t Utf16(Offset a, Offset b) const {
-        return static_cast<std::int64_t>(codepage::Utf16Length(std::string_view(text).substr(
-            static_cast<std::size_t>(a), static_cast<std::size_t>(b - a))));
+        return static_cast<std::int64_t>(codepage::Utf16Length(
+            CodePage::Gbk, std::string_view(text).substr(static_cast<std::size_t>(a),
+                                                         static_cast<std::size_t>(b - a))));
     }
     std::vector<Offset> CharStarts() const {
         std::vector<Offset> out;
         for (std::size_t i = 0; i <= text.size();
-             i += i < text.size() ? codepage::CharLength(text, i) : 1)
+             i += i < text.size() ? codepage::CharLength(CodePage::Gbk, text, i) : 1)
             out.push_back(static_cast<Offset>(i));
         return out;
     }

@@ -20,7 +20,7 @@
 namespace {
 
 std::string Gbk(const char* utf8) {
-    return codepage::FromUtf8(utf8);
+    return codepage::FromUtf8(CodePage::Gbk, utf8);
 }
 
 // One step of a scripted session.
@@ -198,7 +198,7 @@ TEST_F(EditorViewTest, ReadOnlyRefusesEditsButMovesAndCopies) {
     Run(K(Qt::Key_X, Ctrl));
     Run(K(Qt::Key_V, Ctrl));
     ExpectState("abc", 1, 2);
-    EXPECT_EQ(clipboard.Text(), "b");
+    EXPECT_EQ(clipboard.Text(CodePage::Gbk), "b");
     EXPECT_FALSE(view.inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
@@ -499,7 +499,7 @@ struct Reference {
         std::vector<Offset> starts;
         for (std::size_t i = 0; i < text.size();) {
             starts.push_back(Offset(i));
-            i += text.compare(i, 2, "\r\n") == 0 ? 2 : codepage::CharLength(text, i);
+            i += text.compare(i, 2, "\r\n") == 0 ? 2 : codepage::CharLength(CodePage::Gbk, text, i);
         }
         starts.push_back(Offset(text.size()));
         return starts;
@@ -671,7 +671,7 @@ TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
         ASSERT_EQ(model.WholeText(), ref.text);
         ASSERT_EQ(model.Anchor(), ref.anchor);
         ASSERT_EQ(model.Caret(), ref.caret);
-        ASSERT_EQ(clipboard.Text(), ref.clipboard);
+        ASSERT_EQ(clipboard.Text(CodePage::Gbk), ref.clipboard);
         model.Check();
     }
 }
