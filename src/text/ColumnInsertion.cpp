@@ -100,9 +100,9 @@ std::string InsertAtColumns(CodePage cp, std::string_view trimmedLine,
     std::size_t copied = 0; // bytes of the line already in result
     std::size_t pos = 0;    // byte offset of `column`
     std::int64_t column = 1;
-    std::int64_t lastInserted = 0;
+    bool inserted = false; // the content stands at `copied`
     for (const std::int64_t wanted : columns) {
-        if (wanted < 1 || wanted == lastInserted)
+        if (wanted < 1)
             continue;
         while (column < wanted && pos < trimmedLine.size()) {
             const std::size_t length = codepage::CharLength(cp, trimmedLine, pos);
@@ -114,10 +114,12 @@ std::string InsertAtColumns(CodePage cp, std::string_view trimmedLine,
         }
         if (column < wanted && pos == trimmedLine.size())
             break; // beyond the place after the last character
+        if (inserted && pos == copied)
+            continue; // a place listed again, or both units of a pair
         result.append(trimmedLine.substr(copied, pos - copied));
         result.append(content);
         copied = pos;
-        lastInserted = wanted;
+        inserted = true;
     }
     result.append(trimmedLine.substr(copied));
     return result;

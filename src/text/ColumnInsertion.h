@@ -28,7 +28,8 @@ std::vector<std::int64_t> ListedColumns(std::string_view list);
 // The trimmed line with content placed before every listed column, once however often the
 // column is listed, in any order. Columns outside 1..L+1 insert nothing. The line's bytes are
 // copied character by character as they stand, so bytes the code page cannot show survive. A
-// column on the second unit of a character outside the BMP is the place before that character.
+// column on the second unit of a character outside the BMP is the place before that character,
+// which gets the content once.
 std::string InsertAtColumns(CodePage cp, std::string_view trimmedLine,
                             std::span<const std::int64_t> columns, std::string_view content);
 

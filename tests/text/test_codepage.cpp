@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace codepage;
 
@@ -165,4 +166,135 @@ TEST(CodePage, Utf8ForMessages) {
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "\xE4\xB8"), "??"); // a cut sequence: one "?" per byte
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "\xC0\xAF"), "??"); // an overlong form is no character
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "a😀b"), "a??b");
+}
+
+// ---- UTF-8 documents ----------------------------------------------------------------------
+
+TEST(CodePage, DetectionTellsUtf8FromEverythingElse) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        CodePage expected;
+    };
+    const Case cases[] = {
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "abc",
+         CodePage::Utf8},
+        {"byte-order mark alone", "\xEF\xBB\xBF", CodePage::Utf8},
+        {"byte-order mark, invalid bytes later",
+         "\xEF\xBB\xBF"
+         "a\xFF\xD6\xD0",
+         CodePage::Utf8},
+        {"valid multi-byte UTF-8", "insert into t values('中文', '😀');\r\n", CodePage::Utf8},
+        {"one two-byte sequence", "caf\xC3\xA9", CodePage::Utf8},
+        {"invalid UTF-8 after valid", "中文\xFF", CodePage::Gbk},
+        {"overlong form", "a\xC0\xAF", CodePage::Gbk},
+        {"encoded surrogate", "\xED\xA0\x80", CodePage::Gbk},
+        {"GBK text", Bytes({0xD6, 0xD0, 0xCE, 0xC4, '\r', '\n'}), CodePage::Gbk},
+        {"ASCII", "select 1;\r\n", CodePage::Gbk},
+        {"empty", "", CodePage::Gbk},
+        {"a sequence cut at the end", "中\xE6\x96", CodePage::Gbk},
+        {"a byte-order mark cut at the end", "\xEF\xBB", CodePage::Gbk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DetectCodePage(c.bytes), c.expected);
+        // Fed in two parts, cut at every place: the same answer.
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            CodePageDetector detector;
+            detector.Feed(std::string_view(c.bytes).substr(0, cut));
+            detector.Feed(std::string_view(c.bytes).substr(cut));
+            EXPECT_EQ(detector.Result(), c.expected) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(CodePage, DetectionSoFarFollowsTheBytesSeen) {
+    CodePageDetector detector;
+    detector.Feed("abc");
+    EXPECT_EQ(detector.SoFar(), CodePage::Gbk); // ASCII reads the same in both
+    detector.Feed("中");
+    EXPECT_EQ(detector.SoFar(), CodePage::Utf8);
+    detector.Feed("\xE4\xB8"); // cut so far: it may still go on
+    EXPECT_EQ(detector.SoFar(), CodePage::Utf8);
+    EXPECT_EQ(detector.Result(), CodePage::Gbk);
+    detector.Feed("a");
+    EXPECT_EQ(detector.SoFar(), CodePage::Gbk);
+}
+
+TEST(CodePage, Utf8CharactersAndTheirUnits) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::size_t> lengths; // of the characters, in order
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"ASCII", "a\r\n", {1, 1, 1}, u"a\r\n"},
+        {"two, three and four bytes", "é中😀", {2, 3, 4}, u"é中😀"},
+        {"a lone continuation byte",
+         "\x80"
+         "a",
+         {1, 1},
+         u"\uFFFDa"},
+        {"a cut sequence: one per byte",
+         "\xE4\xB8"
+         "a",
+         {1, 1, 1},
+         u"\uFFFD\uFFFDa"},
+        {"an overlong form", "\xC0\xAF", {1, 1}, u"\uFFFD\uFFFD"},
+        {"an encoded surrogate", "\xED\xA0\x80", {1, 1, 1}, u"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", {1, 1, 1, 1}, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"the largest code point", "\xF4\x8F\xBF\xBF", {4}, u"\U0010FFFF"},
+        {"a byte that never leads", "\xFF\xFE", {1, 1}, u"\uFFFD\uFFFD"},
+        {"GBK bytes", Bytes({0xD6, 0xD0}), {1, 1}, u"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::size_t> lengths;
+        for (std::size_t pos = 0; pos < c.bytes.size(); pos += lengths.back())
+            lengths.push_back(CharLength(CodePage::Utf8, c.bytes, pos));
+        EXPECT_EQ(lengths, c.lengths);
+        EXPECT_EQ(ToUtf16(CodePage::Utf8, c.bytes), c.units);
+        EXPECT_EQ(Utf16Length(CodePage::Utf8, c.bytes), c.units.size());
+        // Every byte of a character finds its start.
+        std::size_t start = 0;
+        for (const std::size_t length : c.lengths) {
+            for (std::size_t pos = start; pos < start + length; ++pos)
+                EXPECT_EQ(CharStart(CodePage::Utf8, c.bytes, pos), start) << pos;
+            EXPECT_EQ(DecodeChar(CodePage::Utf8, c.bytes, start, length).valid,
+                      ToUtf16(CodePage::Utf8, c.bytes.substr(start, length)) != u"\uFFFD");
+            start += length;
+        }
+    }
+}
+
+TEST(CodePage, Utf8RoundTripsEveryCharacterAndMarksLoneSurrogates) {
+    const std::string text = "a é 中 😀 \xEF\xBB\xBF \U0010FFFF";
+    EXPECT_EQ(FromUtf16(CodePage::Utf8, ToUtf16(CodePage::Utf8, text)), text);
+    EXPECT_EQ(FromUtf8(CodePage::Utf8, text), text);
+    EXPECT_EQ(ToUtf8(CodePage::Utf8, text + "\xFF"), text + "\uFFFD");
+    EXPECT_EQ(FromUtf16(CodePage::Utf8, u"a\xD800"
+                                        "b\xDC00"),
+              "a?b?");
+    EXPECT_EQ(FromUtf8(CodePage::Utf8, "\xFF"), "\xEF\xBF\xBD"); // the replacement character
+}
+
+TEST(CodePage, Utf8CountsAndStartsAgreeWithDecodingOnAnyBytes) {
+    std::mt19937 random(17);
+    const std::string pieces[] = {"a", "\r", "é", "中", "😀", "\x80", "\xE4", "\xF0\x9F", "\xFF"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = round % 40; n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Utf16Length(CodePage::Utf8, text), ToUtf16(CodePage::Utf8, text).size());
+        std::size_t start = 0;
+        for (std::size_t pos = 0; pos < text.size(); ++pos) {
+            if (pos == start + CharLength(CodePage::Utf8, text, start))
+                start = pos;
+            ASSERT_EQ(CharStart(CodePage::Utf8, text, pos), start) << pos;
+        }
+    }
 }

@@ -310,11 +310,33 @@ TEST(EditorModel, ListenersHearOfItsDestruction) {
     EXPECT_TRUE(rec.destroyed);
 }
 
+TEST(EditorModel, TheCodePageIsTheDocumentsUntilItIsCleared) {
+    EditorModel m;
+    EXPECT_EQ(m.DocumentCodePage(), CodePage::Gbk);
+    m.SetWholeText("中文"); // six bytes: three GBK characters, two UTF-8 ones
+    m.SetSelection(4, 0);
+    Recorder rec;
+    m.AddListener(&rec);
+    m.SetDocumentCodePage(CodePage::Utf8);
+    EXPECT_EQ(m.MaxPieceUtf16Length(), 2);
+    EXPECT_EQ(m.Caret(), 3); // off the inside of 文
+    ASSERT_EQ(rec.changes.size(), 1u);
+    EXPECT_TRUE(rec.changes[0].reset);
+    m.SetWholeText("a");
+    m.ReplaceLine(0, "b");
+    EXPECT_EQ(m.DocumentCodePage(), CodePage::Utf8);
+    m.ClearText();
+    EXPECT_EQ(m.DocumentCodePage(), CodePage::Gbk);
+    m.RemoveListener(&rec);
+}
+
 TEST(EditorModel, RandomisedAgainstAReference) {
-    std::mt19937 rng(12345);
-    ModelReference driver([&rng] { return static_cast<std::uint32_t>(rng()); });
-    for (int step = 0; step < 20000; ++step)
-        ASSERT_EQ(driver.Step(), "") << "step " << step;
+    for (const CodePage cp : {CodePage::Gbk, CodePage::Utf8}) {
+        std::mt19937 rng(12345);
+        ModelReference driver(cp, [&rng] { return static_cast<std::uint32_t>(rng()); });
+        for (int step = 0; step < 20000; ++step)
+            ASSERT_EQ(driver.Step(), "") << "step " << step << " code page " << int(cp);
+    }
 }
 
 TEST(EditorModel, LongPassOfReplaceLineKeepsEveryLine) {
