@@ -240,8 +240,6 @@ std::size_t GbkUtf16Length(std::string_view bytes) {
 
 // ---- UTF-8 --------------------------------------------------------------------------------
 
-const std::string kBom = "\xEF\xBB\xBF";
-
 // The code point of the character of `length` bytes at text[pos]; U+FFFD for a byte that
 // starts no well-formed sequence.
 char32_t DecodeUtf8(std::string_view text, std::size_t pos, std::size_t length) {
@@ -390,10 +388,10 @@ std::string FromUtf8(CodePage cp, std::string_view utf8) {
 // ---- Detection ----------------------------------------------------------------------------
 
 void CodePageDetector::Feed(std::string_view part) {
-    if (head_.size() < kBom.size()) {
-        const std::size_t taken = std::min(part.size(), kBom.size() - head_.size());
+    if (head_.size() < kUtf8ByteOrderMark.size()) {
+        const std::size_t taken = std::min(part.size(), kUtf8ByteOrderMark.size() - head_.size());
         head_.append(part.substr(0, taken));
-        bom_ = head_ == kBom;
+        bom_ = head_ == kUtf8ByteOrderMark;
     }
     if (bom_ || malformed_)
         return;

@@ -11,6 +11,9 @@ enum class CodePage { Gbk, Utf8 };
 
 namespace codepage {
 
+// Marks a UTF-8 text when it stands at its start.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // GBK's byte classes.
 inline bool IsLeadByte(unsigned char b) {
     return b >= 0x81 && b <= 0xFE;
@@ -105,6 +108,8 @@ public:
     CodePage SoFar() const;
     // The code page of the whole text, once every byte has been fed.
     CodePage Result() const;
+    // Whether the text starts with the UTF-8 byte-order mark.
+    bool StartsWithByteOrderMark() const { return bom_; }
 
 private:
     void Check(std::string_view part);

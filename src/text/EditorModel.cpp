@@ -32,6 +32,7 @@ struct EditorModel::Impl {
     bool typingRun = false; // the undo entry is a run of typing that may be extended
     bool readOnly = false;
     bool bufferedPaint = false;
+    bool byteOrderMark = false;
     std::vector<EditorListener*> listeners;
 
     explicit Impl(Clipboard* c) : clipboard(c ? c : &ownClipboard) {}
@@ -152,6 +153,7 @@ void EditorModel::AppendLine(std::string_view s) {
 
 void EditorModel::ClearText() {
     d->text.SetCode(CodePage::Gbk);
+    d->byteOrderMark = false;
     d->ResetAndNotify({});
 }
 
@@ -397,7 +399,12 @@ CodePage EditorModel::DocumentCodePage() const {
     return d->text.Code();
 }
 
-void EditorModel::SetDocumentCodePage(CodePage cp) {
+bool EditorModel::HasByteOrderMark() const {
+    return d->byteOrderMark;
+}
+
+void EditorModel::SetDocumentCodePage(CodePage cp, bool byteOrderMark) {
+    d->byteOrderMark = cp == CodePage::Utf8 && byteOrderMark;
     if (cp == d->text.Code())
         return;
     const Offset length = d->text.Length();

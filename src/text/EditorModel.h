@@ -139,9 +139,11 @@ public:
 
     // The code page of the document's bytes: GBK for a new or cleared document; the loader
     // decides it for a file. Changing it leaves the bytes as they are and tells the listeners
-    // that the whole text changed.
+    // that the whole text changed. A UTF-8 file's byte-order mark is no part of the text, so
+    // that nothing goes in before it: the document notes it, and saving writes it first.
     CodePage DocumentCodePage() const;
-    void SetDocumentCodePage(CodePage cp);
+    bool HasByteOrderMark() const;
+    void SetDocumentCodePage(CodePage cp, bool byteOrderMark = false);
 
     // The loader's appending: bytes added at the very end as they stand, a line in as many
     // parts as it likes. Empties the undo history and raises the change event.

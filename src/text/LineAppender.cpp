@@ -14,14 +14,20 @@ void LineAppender::Flush() {
     if (run_.empty())
         return;
     detector_.Feed(run_);
-    editor_.SetDocumentCodePage(detector_.SoFar());
-    editor_.AppendText(run_);
+    // Every run but the last holds a megabyte, so the first holds the whole mark if any.
+    std::string_view bytes = run_;
+    const bool mark = detector_.StartsWithByteOrderMark();
+    if (firstRun_ && mark)
+        bytes.remove_prefix(codepage::kUtf8ByteOrderMark.size());
+    firstRun_ = false;
+    editor_.SetDocumentCodePage(detector_.SoFar(), mark);
+    editor_.AppendText(bytes);
     run_.clear();
 }
 
 void LineAppender::Finish() {
     Flush();
-    editor_.SetDocumentCodePage(detector_.Result());
+    editor_.SetDocumentCodePage(detector_.Result(), detector_.StartsWithByteOrderMark());
 }
 
 void AppendFileLines(EditorModel& editor, const std::filesystem::path& path) {

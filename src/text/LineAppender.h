@@ -11,7 +11,8 @@
 // as one AppendLine per line, without the editor's per-change work for every line of a long
 // file, and without a copy of a line however long it is. The appended bytes decide the editor's
 // code page: each run goes in under the code page the bytes so far point to, so a UTF-8 text is
-// counted once, and Finish settles it for the whole text.
+// counted once, and Finish settles it for the whole text. A byte-order mark at the start is
+// noted, not appended.
 class LineAppender {
 public:
     explicit LineAppender(EditorModel& editor) : editor_(editor) {}
@@ -26,6 +27,7 @@ private:
     static constexpr std::size_t kRunBytes = 1 << 20;
     EditorModel& editor_;
     std::string run_;
+    bool firstRun_ = true;
     codepage::CodePageDetector detector_;
 };
 

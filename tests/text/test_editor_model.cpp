@@ -325,8 +325,11 @@ TEST(EditorModel, TheCodePageIsTheDocumentsUntilItIsCleared) {
     m.SetWholeText("a");
     m.ReplaceLine(0, "b");
     EXPECT_EQ(m.DocumentCodePage(), CodePage::Utf8);
+    m.SetDocumentCodePage(CodePage::Utf8, true);
+    EXPECT_TRUE(m.HasByteOrderMark());
     m.ClearText();
     EXPECT_EQ(m.DocumentCodePage(), CodePage::Gbk);
+    EXPECT_FALSE(m.HasByteOrderMark());
     m.RemoveListener(&rec);
 }
 

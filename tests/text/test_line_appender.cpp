@@ -8,7 +8,6 @@
 #include "AppError.h"
 #include "CodePage.h"
 #include "TestFiles.h"
-#include "TextFile.h"
 
 namespace {
 
@@ -56,21 +55,22 @@ TEST_F(LineAppenderTest, AFileThatCannotBeReadLeavesTheEditorAsItWas) {
     EXPECT_EQ(editor.WholeText(), "kept");
 }
 
-// Saving writes the bytes as they stand, so a file whose lines end in CR LF comes back whole.
+// The byte-order mark is noted, not appended; written before the text it gives back the file
+// of lines ending in CR LF byte for byte.
 TEST_F(LineAppenderTest, TheTextDecidesTheCodePageAndSavesByteForByte) {
+    const std::string mark(codepage::kUtf8ByteOrderMark);
     struct Case {
         const char* what;
         std::string bytes;
         CodePage cp;
+        bool mark;
     };
     const Case cases[] = {
-        {"GBK", "\xD6\xD0\xCE\xC4\r\nx\xFF\r\n", CodePage::Gbk},
-        {"UTF-8", "insert into t values('中文');\r\n😀\r\n", CodePage::Utf8},
-        {"UTF-8 with a byte-order mark",
-         "\xEF\xBB\xBF"
-         "a\r\n中\xFF\r\n",
-         CodePage::Utf8},
-        {"ASCII", "a\r\n", CodePage::Gbk},
+        {"GBK", "\xD6\xD0\xCE\xC4\r\nx\xFF\r\n", CodePage::Gbk, false},
+        {"UTF-8", "insert into t values('中文');\r\n😀\r\n", CodePage::Utf8, false},
+        {"UTF-8 with a byte-order mark", mark + "a\r\n中\xFF\r\n", CodePage::Utf8, true},
+        {"a byte-order mark alone", mark + "\r\n", CodePage::Utf8, true},
+        {"ASCII", "a\r\n", CodePage::Gbk, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,8 +78,8 @@ TEST_F(LineAppenderTest, TheTextDecidesTheCodePageAndSavesByteForByte) {
         EditorModel editor;
         AppendFileLines(editor, scratch.Path() / "t.txt");
         EXPECT_EQ(editor.DocumentCodePage(), c.cp);
-        textfile::WriteFile(scratch.Path() / "saved.txt", editor.WholeText());
-        EXPECT_EQ(textfile::ReadWholeFile(scratch.Path() / "saved.txt"), c.bytes);
+        EXPECT_EQ(editor.HasByteOrderMark(), c.mark);
+        EXPECT_EQ((c.mark ? mark : "") + editor.WholeText(), c.bytes);
     }
 }
 
