@@ -1,6 +1,5 @@
 #include "EditorView.h"
 
-#include <QAccessible>
 #include <QBasicTimer>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -13,12 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "Ansi.h"
 #include "CharSteps.h"
 #include "CodePage.h"
 #include "EditorAccessible.h"
+#include "EditorAnnouncements.h"
 #include "EditorKeys.h"
 #include "EditorLayout.h"
 #include "EditorPainter.h"
@@ -28,7 +27,6 @@ namespace {
 constexpr int kMargin = 3; // pixels left of the text
 constexpr int kAutoScrollMs = 50;
 constexpr int kLongestPieceRecheckMs = 500;
-constexpr Offset kAnnouncedTextLimit = 1 << 20; // bytes told edit by edit between two flushes
 
 } // namespace
 
@@ -68,20 +66,10 @@ struct EditorView::Impl : EditorListener {
     QPoint lastMousePos;
     bool selectingWithMouse = false;
 
-    // The edits since the last flush, told to assistive tools at the flush, while one listens.
-    // Each is read from the edit itself, so telling costs what the edit costs; a batch too big
-    // to tell edit by edit (a pass over the whole text) is told as one change of the value.
-    struct Announcement {
-        int position;
-        QString removed;
-        QString inserted;
-    };
-    std::vector<Announcement> announcements;
-    Offset announcedBytes = 0;
-    bool valueChanged = false;
+    EditorAnnouncements announcements;
 
     Impl(EditorView& view, EditorModel& m)
-        : q(view), model(m), font(view.font()), layout(m, font) {}
+        : q(view), model(m), font(view.font()), layout(m, font), announcements(view, m) {}
 
     // --- Geometry -------------------------------------------------------------------------
 
@@ -225,10 +213,10 @@ struct EditorView::Impl : EditorListener {
     // A change is only noted here; the view follows once per turn of the event loop (or at
     // FlushPendingUpdates), so a command that changes a million lines costs the view one
     // update, not a million. While BufferedPaint is set only a flush applies it.
-    void TextChanging(Offset start, Offset end) override { NoteRemoved(start, end); }
+    void TextChanging(Offset start, Offset end) override { announcements.NoteRemoved(start, end); }
 
     void TextChanged(const TextChange& change) override {
-        NoteInserted(change);
+        announcements.NoteInserted(change);
         layout.Forget(change);
         FollowLongestPiece(change);
         if (change.reset)
@@ -296,68 +284,7 @@ struct EditorView::Impl : EditorListener {
         layoutTimer.start(0, &q);
         RestartBlink();
         UpdateInputMethod();
-        AnnounceText();
-        AnnounceSelection();
-    }
-
-    // --- Accessibility --------------------------------------------------------------------
-
-    void NoteRemoved(Offset start, Offset end) {
-        if (!QAccessible::isActive() || valueChanged)
-            return;
-        announcedBytes += end - start;
-        if (announcedBytes > kAnnouncedTextLimit) {
-            announcements.clear();
-            valueChanged = true;
-            return;
-        }
-        announcements.push_back(
-            {int(model.Utf16Offset(start)), FromAnsi(model.TextRange(start, end)), QString()});
-    }
-
-    void NoteInserted(const TextChange& change) {
-        if (announcements.empty() || valueChanged)
-            return;
-        announcedBytes += change.insertedBytes;
-        if (announcedBytes > kAnnouncedTextLimit) {
-            announcements.clear();
-            valueChanged = true;
-            return;
-        }
-        announcements.back().inserted =
-            FromAnsi(model.TextRange(change.at, change.at + change.insertedBytes));
-    }
-
-    void AnnounceText() {
-        if (valueChanged && QAccessible::isActive()) {
-            QAccessibleValueChangeEvent event(&q, QVariant());
-            QAccessible::updateAccessibility(&event);
-        }
-        if (QAccessible::isActive()) {
-            for (const Announcement& a : announcements) {
-                QAccessibleTextUpdateEvent event(&q, a.position, a.removed, a.inserted);
-                QAccessible::updateAccessibility(&event);
-            }
-        }
-        announcements.clear();
-        announcedBytes = 0;
-        valueChanged = false;
-    }
-
-    void AnnounceSelection() {
-        if (!QAccessible::isActive())
-            return;
-        const int caret = EditorAccessible::CharIndexOf(model, model.Caret());
-        if (model.SelectionLength() > 0) {
-            const int anchor = EditorAccessible::CharIndexOf(model, model.Anchor());
-            QAccessibleTextSelectionEvent selection(&q, std::min(anchor, caret),
-                                                    std::max(anchor, caret));
-            selection.setCursorPosition(caret);
-            QAccessible::updateAccessibility(&selection);
-        } else {
-            QAccessibleTextCursorEvent cursor(&q, caret);
-            QAccessible::updateAccessibility(&cursor);
-        }
+        announcements.Announce();
     }
 
     // --- Painting -------------------------------------------------------------------------
