@@ -46,6 +46,25 @@ std::size_t CharIndexAt(const std::vector<CharSpan>& spans, Offset at, Offset li
     return after == spans.begin() ? 0 : std::size_t(after - spans.begin()) - 1;
 }
 
+// Where character i starts; the line's length past the last one.
+Offset StartOf(const std::vector<CharSpan>& spans, std::size_t i, Offset lineLength) {
+    return i < spans.size() ? spans[i].start : lineLength;
+}
+
+// The index past the run of characters of class `cls` from i on.
+std::size_t RunEnd(const std::vector<CharSpan>& spans, std::size_t i, WordClass cls) {
+    while (i < spans.size() && spans[i].cls == cls)
+        ++i;
+    return i;
+}
+
+// The first index of the run of characters of class `cls` that ends before i.
+std::size_t RunStart(const std::vector<CharSpan>& spans, std::size_t i, WordClass cls) {
+    while (i > 0 && spans[i - 1].cls == cls)
+        --i;
+    return i;
+}
+
 } // namespace
 
 Offset NextCharLength(std::string_view text) {
@@ -65,29 +84,20 @@ Offset PreviousCharStart(std::string_view text) {
 }
 
 Offset NextWordStart(std::string_view line, Offset at) {
-    const Offset length = Offset(line.size());
     const auto spans = CharSpans(line);
-    std::size_t i = CharIndexAt(spans, at, length);
-    const WordClass cls = spans[i].cls;
-    if (cls != WordClass::Blank)
-        while (i < spans.size() && spans[i].cls == cls)
-            ++i;
-    while (i < spans.size() && spans[i].cls == WordClass::Blank)
-        ++i;
-    return i < spans.size() ? spans[i].start : length;
+    std::size_t i = CharIndexAt(spans, at, Offset(line.size()));
+    i = RunEnd(spans, i, spans[i].cls);
+    i = RunEnd(spans, i, WordClass::Blank);
+    return StartOf(spans, i, Offset(line.size()));
 }
 
 Offset PreviousWordStart(std::string_view line, Offset at) {
     const auto spans = CharSpans(line);
     std::size_t i = CharIndexAt(spans, at, Offset(line.size()));
-    while (i > 0 && spans[i - 1].cls == WordClass::Blank)
-        --i;
-    if (i > 0) {
-        const WordClass cls = spans[i - 1].cls;
-        while (i > 0 && spans[i - 1].cls == cls)
-            --i;
-    }
-    return i < spans.size() ? spans[i].start : 0;
+    i = RunStart(spans, i, WordClass::Blank);
+    if (i > 0)
+        i = RunStart(spans, i, spans[i - 1].cls);
+    return StartOf(spans, i, Offset(line.size()));
 }
 
 std::pair<Offset, Offset> WordAround(std::string_view line, Offset at) {
@@ -97,12 +107,8 @@ std::pair<Offset, Offset> WordAround(std::string_view line, Offset at) {
     const Offset length = Offset(line.size());
     const std::size_t i = std::min(CharIndexAt(spans, at, length), spans.size() - 1);
     const WordClass cls = spans[i].cls;
-    std::size_t first = i, last = i + 1;
-    while (first > 0 && spans[first - 1].cls == cls)
-        --first;
-    while (last < spans.size() && spans[last].cls == cls)
-        ++last;
-    return {spans[first].start, last < spans.size() ? spans[last].start : length};
+    return {StartOf(spans, RunStart(spans, i, cls), length),
+            StartOf(spans, RunEnd(spans, i, cls), length)};
 }
 
 } // namespace charsteps
