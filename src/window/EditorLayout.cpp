@@ -5,8 +5,57 @@ namespace {
 constexpr Offset kLongPiece = 16 * kChunk;  // longer pieces keep checkpoints of their layout
 constexpr std::size_t kCheckpointCache = 8; // long pieces whose checkpoints are kept
 constexpr Offset kLayoutSlice = 1 << 20;    // bytes of a long line laid out per idle turn
+constexpr int kTabColumns = 8;
+
+// Kerning and shaping off: a run then measures the sum of its characters' advances, so
+// positions can be summed character by character without laying out the whole line.
+QFont DrawingFont(QFont font) {
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+// Two thirds of the font's size, plain: the labels of the stand-in boxes.
+QFont StandInFont(const QFont& font) {
+    QFont small(font);
+    small.setUnderline(false);
+    small.setStrikeOut(false);
+    small.setBold(false);
+    small.setItalic(false);
+    if (font.pixelSize() > 0)
+        small.setPixelSize(std::max(6, font.pixelSize() * 2 / 3));
+    else
+        small.setPointSizeF(std::max(5.0, font.pointSizeF() * 2 / 3));
+    return small;
+}
 
 } // namespace
+
+GlyphMetrics::GlyphMetrics(const QFont& font)
+    : font_(DrawingFont(font)), smallFont_(StandInFont(font_)), fm_(font_), smallFm_(smallFont_),
+      advances_(0x10000, -1.0f) {
+    standIns_.fill(-1.0f);
+    for (int c = 0x20; c < 0x7F; ++c) {
+        const qreal advance = fm_.horizontalAdvance(QChar(c));
+        ascii_[c - 0x20] = advance;
+        ascii64_[c - 0x20] = std::llround(advance * 64);
+        exactSums_ = exactSums_ && qreal(ascii64_[c - 0x20]) == advance * 64;
+        monospaced_ = monospaced_ && ascii64_[c - 0x20] == ascii64_[0];
+    }
+    lineHeight_ = std::max(1, int(std::ceil(fm_.height())));
+    ascent_ = fm_.ascent();
+    unitWidth_ = std::max({fm_.averageCharWidth(), fm_.horizontalAdvance(u'0'),
+                           fm_.horizontalAdvance(QChar(0x4E2D)) / 2, 1.0});
+    tabWidth_ = unitWidth_ * kTabColumns;
+}
+
+QString GlyphMetrics::StandInLabel(unsigned char byte) {
+    if (byte == '\r')
+        return QStringLiteral("CR");
+    if (byte == '\n')
+        return QStringLiteral("LF");
+    return u'x' + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+}
 
 EditorLayout::EditorLayout(const EditorModel& model, const QFont& font)
     : model_(model), metrics_(std::make_unique<GlyphMetrics>(font)) {}

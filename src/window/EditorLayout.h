@@ -21,29 +21,12 @@
 // a position far into one is found without walking it from its start.
 
 constexpr Offset kChunk = 4096; // bytes read from the model at a time along a line
-constexpr int kTabColumns = 8;
 
 // Widths of what a line is drawn from, cached per font: text advances, tab stops and the
 // stand-in boxes for bytes that have no glyph of their own.
 class GlyphMetrics {
 public:
-    explicit GlyphMetrics(const QFont& font)
-        : font_(DrawingFont(font)), smallFont_(SmallFont(font_)), fm_(font_), smallFm_(smallFont_),
-          advances_(0x10000, -1.0f) {
-        standIns_.fill(-1.0f);
-        for (int c = 0x20; c < 0x7F; ++c) {
-            const qreal advance = fm_.horizontalAdvance(QChar(c));
-            ascii_[c - 0x20] = advance;
-            ascii64_[c - 0x20] = std::llround(advance * 64);
-            exactSums_ = exactSums_ && qreal(ascii64_[c - 0x20]) == advance * 64;
-            monospaced_ = monospaced_ && ascii64_[c - 0x20] == ascii64_[0];
-        }
-        lineHeight_ = std::max(1, int(std::ceil(fm_.height())));
-        ascent_ = fm_.ascent();
-        unitWidth_ = std::max({fm_.averageCharWidth(), fm_.horizontalAdvance(u'0'),
-                               fm_.horizontalAdvance(QChar(0x4E2D)) / 2, 1.0});
-        tabWidth_ = unitWidth_ * kTabColumns;
-    }
+    explicit GlyphMetrics(const QFont& font);
 
     const QFont& Font() const { return font_; }
     const QFont& SmallFont() const { return smallFont_; }
@@ -86,35 +69,10 @@ public:
     }
     qreal TextWidth(const QString& text) const { return fm_.horizontalAdvance(text); }
 
-    static QString StandInLabel(unsigned char byte) {
-        if (byte == '\r')
-            return QStringLiteral("CR");
-        if (byte == '\n')
-            return QStringLiteral("LF");
-        return u'x' + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
-    }
+    // "CR", "LF" or "x" and two hex digits.
+    static QString StandInLabel(unsigned char byte);
 
 private:
-    // Kerning and shaping off: a run then measures the sum of its characters' advances, so
-    // positions can be summed character by character without laying out the whole line.
-    static QFont DrawingFont(QFont font) {
-        font.setKerning(false);
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        return font;
-    }
-    static QFont SmallFont(const QFont& font) {
-        QFont small(font);
-        small.setUnderline(false);
-        small.setStrikeOut(false);
-        small.setBold(false);
-        small.setItalic(false);
-        if (font.pixelSize() > 0)
-            small.setPixelSize(std::max(6, font.pixelSize() * 2 / 3));
-        else
-            small.setPointSizeF(std::max(5.0, font.pointSizeF() * 2 / 3));
-        return small;
-    }
-
     QFont font_;
     QFont smallFont_;
     QFontMetricsF fm_;

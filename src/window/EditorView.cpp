@@ -198,8 +198,8 @@ struct EditorView::Impl : EditorListener {
         }
         for (LineIndex i = change.firstPiece; i < change.firstPiece + change.piecesInserted; ++i)
             longestPiece = std::max(longestPiece, model.PieceLength(i));
-        if (!longestPieceTimer
-                 .isActive()) // restarting a timer per change would cost more than the change
+        // Restarting a timer per change would cost more than the change.
+        if (!longestPieceTimer.isActive())
             longestPieceTimer.start(kLongestPieceRecheckMs, &q);
     }
 
@@ -394,7 +394,7 @@ struct EditorView::Impl : EditorListener {
         if (ChangesText(key.action))
             Edit(key.action, e.text());
         else
-            Move(key.action, key.extend);
+            MoveOrCopy(key.action, key.extend);
         return true;
     }
 
@@ -427,7 +427,7 @@ struct EditorView::Impl : EditorListener {
     }
 
     // Selecting, copying, moving the caret and scrolling.
-    void Move(EditorAction action, bool extend) {
+    void MoveOrCopy(EditorAction action, bool extend) {
         const Offset caret = model.Caret();
         const Offset selStart = model.SelectionStart();
         const Offset selEnd = selStart + model.SelectionLength();
