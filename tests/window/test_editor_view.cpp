@@ -202,6 +202,35 @@ TEST_F(EditorViewTest, ReadOnlyRefusesEditsButMovesAndCopies) {
     EXPECT_FALSE(view.inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
+// The keys the view takes before the window's shortcuts: its own, unless Alt is held (menus
+// open with Alt); Ctrl+Tab types a tab but leaves a shortcut on it alone.
+TEST_F(EditorViewTest, ShortcutOverrideClaimsTheKeysTheViewHandles) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        bool claimed;
+    };
+    constexpr auto Alt = Qt::AltModifier;
+    const Case cases[] = {
+        {Qt::Key_A, Ctrl, "\x01", true},        {Qt::Key_Z, Ctrl, "\x1a", true},
+        {Qt::Key_Delete, Shift, "", true},      {Qt::Key_Left, Qt::NoModifier, "", true},
+        {Qt::Key_End, Ctrl | Shift, "", true},  {Qt::Key_Return, Qt::NoModifier, "\r", true},
+        {Qt::Key_X, Qt::NoModifier, "x", true}, {Qt::Key_Q, Ctrl | Alt, "@", true},
+        {Qt::Key_Left, Alt, "", false},         {Qt::Key_Home, Alt, "", false},
+        {Qt::Key_Tab, Ctrl, "\t", false},       {Qt::Key_Tab, Qt::NoModifier, "\t", false},
+        {Qt::Key_F, Alt, "f", false},           {Qt::Key_F5, Qt::NoModifier, "", false},
+        {Qt::Key_S, Ctrl, "\x13", false},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.mods, c.text);
+        override.ignore();
+        QApplication::sendEvent(&view, &override);
+        EXPECT_EQ(override.isAccepted(), c.claimed)
+            << QKeySequence(c.key | c.mods).toString().toStdString();
+    }
+}
+
 TEST_F(EditorViewTest, InputMethodShowsPreeditAndCommitsThroughTyping) {
     model.SetWholeText("ab");
     model.SetAnchorAndCaret(1, 1);

@@ -121,18 +121,18 @@ TEST_F(MainWindow, WindowIsFixedWithCloseBoxOnly) {
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
 }
 
-TEST_F(MainWindow, TabOrderFollowsTheDesign) {
-    const QStringList design{"fileName",  "btnOK",     "fileDir",       "mFile",     "btnOpen",
-                             "btnAppend", "btnClose",  "Buttonopentxt", "ComboBox1", "Edit1",
-                             "bt_add",    "ComboBox2", "Edit2",         "Edit3",     "Button1"};
+TEST_F(MainWindow, TabOrderRunsFromTheFileNameToButton1) {
+    const QStringList order{"fileName",  "btnOK",     "fileDir",       "mFile",     "btnOpen",
+                            "btnAppend", "btnClose",  "Buttonopentxt", "ComboBox1", "Edit1",
+                            "bt_add",    "ComboBox2", "Edit2",         "Edit3",     "Button1"};
     QStringList chain;
     for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain())
-        if (design.contains(w->objectName()))
+        if (order.contains(w->objectName()))
             chain << w->objectName();
-    EXPECT_EQ(chain, design);
+    EXPECT_EQ(chain, order);
 }
 
-// Tab and Shift+Tab walk the form's visible controls in the design's order, through the
+// Tab and Shift+Tab walk the form's visible controls in the form's order, through the
 // editor without typing into it; Ctrl+Tab types a TAB there.
 TEST_F(MainWindow, TabWalksTheWholeFormBothWaysAndLeavesTheDocumentAlone) {
     form.show();
@@ -163,7 +163,7 @@ TEST_F(MainWindow, TabWalksTheWholeFormBothWaysAndLeavesTheDocumentAlone) {
     EXPECT_EQ(focused(), "mFile");
 }
 
-TEST_F(MainWindow, ComboBoxListsHaveTheDesignItemHeight) {
+TEST_F(MainWindow, ComboBoxListsHave13PixelRows) {
     form.ComboBox1->addItems({"", "1"});
     for (QComboBox* box : {static_cast<QComboBox*>(form.ComboBox1), form.ComboBox2}) {
         SCOPED_TRACE(box->objectName().toStdString());

@@ -1,0 +1,170 @@
+// Stepping over the characters and words of GBK and UTF-8 bytes: one step per character of
+// several bytes and per CR LF, whatever the bytes around them look like.
+#include "CharSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace charsteps;
+
+namespace {
+
+struct StepCase {
+    const char* name;
+    std::string text;
+    std::vector<Offset> stops; // every character start, and the end
+};
+
+// The stops met walking forward, each step seeing only the four bytes from the caret on.
+std::vector<Offset> StopsForward(CodePage cp, const std::string& text) {
+    std::vector<Offset> stops{0};
+    for (Offset at = 0; at < Offset(text.size());) {
+        at += NextCharLength(cp, std::string_view(text).substr(std::size_t(at), 4));
+        stops.push_back(at);
+    }
+    return stops;
+}
+
+// The stops met walking backward, each step seeing the text up to the caret.
+std::vector<Offset> StopsBackward(CodePage cp, const std::string& text) {
+    std::vector<Offset> stops{Offset(text.size())};
+    for (Offset at = Offset(text.size()); at > 0;) {
+        at = PreviousCharStart(cp, std::string_view(text).substr(0, std::size_t(at)));
+        stops.insert(stops.begin(), at);
+    }
+    return stops;
+}
+
+} // namespace
+
+TEST(CharSteps, StepOverWholeCharactersBothWays) {
+    const StepCase cases[] = {
+        {"ascii", "ab", {0, 1, 2}},
+        {"two double-byte characters", "\xD6\xD0\xCE\xC4", {0, 2, 4}},
+        {"backslash as a trail byte",
+         "a\x81\x5C"
+         "b",
+         {0, 1, 3, 4}},
+        {"lone lead byte before a digit",
+         "\x81"
+         "1",
+         {0, 1, 2}},
+        {"lead byte at the end of the text", "a\xD6", {0, 1, 2}},
+        {"lead byte at the end of a line", "\xD6\r\nb", {0, 1, 3, 4}},
+        {"CR LF is one step", "a\r\nb", {0, 1, 3, 4}},
+        {"lone CR and lone LF", "a\rb\nc", {0, 1, 2, 3, 4, 5}},
+        {"run of lead bytes", "\xD6\xD6\xD6", {0, 2, 3}},
+        {"0x7F is no trail byte", "\xD6\x7F", {0, 1, 2}},
+        {"0x80 and 0xFF lead nothing", "\x80\xFF\xD6\xD0", {0, 1, 2, 4}},
+        {"double-byte character before a line break", "\xD6\xD0\r\n\xCE\xC4", {0, 2, 4, 6}},
+        {"empty text", "", {0}},
+    };
+    for (const StepCase& c : cases) {
+        EXPECT_EQ(StopsForward(CodePage::Gbk, c.text), c.stops) << c.name;
+        EXPECT_EQ(StopsBackward(CodePage::Gbk, c.text), c.stops) << c.name;
+    }
+}
+
+TEST(CharSteps, StepOverWholeUtf8CharactersBothWays) {
+    const StepCase cases[] = {
+        {"two, three and four bytes", "é中😀", {0, 2, 5, 9}},
+        {"a character before a line break", "😀\r\n中", {0, 4, 6, 9}},
+        {"undecodable bytes: one step each",
+         "\xE4\xB8"
+         "a\x80\xFF",
+         {0, 1, 2, 3, 4, 5}},
+        {"a sequence cut by the end", "a\xF0\x9F\x98", {0, 1, 2, 3, 4}},
+        {"GBK bytes", "\xD6\xD0", {0, 1, 2}},
+    };
+    for (const StepCase& c : cases) {
+        EXPECT_EQ(StopsForward(CodePage::Utf8, c.text), c.stops) << c.name;
+        EXPECT_EQ(StopsBackward(CodePage::Utf8, c.text), c.stops) << c.name;
+    }
+}
+
+TEST(CharSteps, Utf8CharactersMakeWordsOfTheirOwn) {
+    const std::string line = "abc 中文😀x"; // a b c, blank, 中 文 😀 (bytes 4-13), x
+    EXPECT_EQ(NextWordStart(CodePage::Utf8, line, 0), 4);
+    EXPECT_EQ(NextWordStart(CodePage::Utf8, line, 4), 14);
+    EXPECT_EQ(PreviousWordStart(CodePage::Utf8, line, 14), 4);
+    EXPECT_EQ(WordAround(CodePage::Utf8, line, 8), std::make_pair(Offset(4), Offset(14)));
+    EXPECT_EQ(WordAround(CodePage::Utf8, line, 14), std::make_pair(Offset(14), Offset(15)));
+}
+
+namespace {
+
+// foo_1 | two blanks | 中文 | += | tab | bar and a lone lead byte: 18 bytes.
+const std::string kLine = "foo_1  \xD6\xD0\xCE\xC4+=\tbar\x81";
+
+struct WordCase {
+    std::string line;
+    Offset at;
+    Offset expected;
+};
+
+} // namespace
+
+TEST(CharSteps, NextWordStartSkipsARunAndTheBlanksAfterIt) {
+    const WordCase cases[] = {
+        {kLine, 0, 7},
+        {kLine, 3, 7},
+        {kLine, 5, 7},
+        {kLine, 7, 11},
+        {kLine, 8, 11},
+        {kLine, 11, 14},
+        {kLine, 14, 18},
+        {"a\x81\x5C"
+         "b",
+         0, 1},
+        {"a\x81\x5C"
+         "b",
+         1, 3},
+    };
+    for (const WordCase& c : cases)
+        EXPECT_EQ(NextWordStart(CodePage::Gbk, c.line, c.at), c.expected) << "at " << c.at;
+}
+
+TEST(CharSteps, PreviousWordStartSkipsTheBlanksAndTheRunBeforeThem) {
+    const WordCase cases[] = {
+        {kLine, 18, 14},
+        {kLine, 14, 11},
+        {kLine, 11, 7},
+        {kLine, 9, 7},
+        {kLine, 7, 0},
+        {kLine, 3, 0},
+        {"a\x81\x5C"
+         "b",
+         4, 3},
+        {"a\x81\x5C"
+         "b",
+         3, 1},
+    };
+    for (const WordCase& c : cases)
+        EXPECT_EQ(PreviousWordStart(CodePage::Gbk, c.line, c.at), c.expected) << "at " << c.at;
+}
+
+TEST(CharSteps, WordAroundIsTheRunOfOneClass) {
+    struct Case {
+        std::string line;
+        Offset at;
+        std::pair<Offset, Offset> word;
+    };
+    const Case cases[] = {
+        {kLine, 0, {0, 5}},
+        {kLine, 4, {0, 5}},
+        {kLine, 6, {5, 7}},
+        {kLine, 10, {7, 11}},
+        {kLine, 12, {11, 13}},
+        {kLine, 13, {13, 14}},
+        {kLine, 18, {14, 18}}, // at the end: the run before it
+        {"a\x81\x5C"
+         "b",
+         2,
+         {1, 3}},
+        {"", 0, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WordAround(CodePage::Gbk, c.line, c.at), c.word) << "at " << c.at;
+}
