@@ -187,6 +187,59 @@ TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
     }
 }
 
+// In a UTF-8 document a character of two to four bytes is one step, one deletion and one box;
+// what the user types goes in as UTF-8.
+TEST_F(EditorViewTest, Utf8CharactersAreEditedWhole) {
+    const std::string text = "a中😀b"; // bytes 0, 1-3, 4-7, 8
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"Chinese typed as UTF-8", "ab", 1, 1, {T("中文é")}, "a中文éb", 9, 9},
+        {"arrows step over whole characters", text, 0, 0,
+         {K(Qt::Key_Right), K(Qt::Key_Right), K(Qt::Key_Right)}, text, 8, 8},
+        {"left steps back over four bytes", text, 8, 8, {K(Qt::Key_Left)}, text, 4, 4},
+        {"left steps back over a character before a line break", "中\r\n😀", 9, 9,
+         {K(Qt::Key_Left), K(Qt::Key_Left), K(Qt::Key_Left)}, "中\r\n😀", 0, 0},
+        {"Backspace deletes a character outside the BMP whole", text, 8, 8, {K(Qt::Key_Backspace)},
+         "a中b", 4, 4},
+        {"Delete deletes a Chinese character whole", text, 1, 1, {K(Qt::Key_Delete)}, "a😀b", 1, 1},
+        {"undecodable bytes step one by one", "\xE4\xB8" "a", 0, 0, {K(Qt::Key_Right)},
+         "\xE4\xB8" "a", 1, 1},
+        {"click on a character", text, 0, 0, {C(4)}, text, 4, 4},
+        {"double click selects a Chinese word", "ab 中文 cd", 0, 0, {D(4)}, "ab 中文 cd", 3, 9},
+    };
+    // clang-format on
+    model.SetDocumentCodePage(CodePage::Utf8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.SetWholeText(c.text);
+        model.SetAnchorAndCaret(c.anchor, c.caret);
+        for (const Action& a : c.actions)
+            Run(a);
+        ExpectState(c.expected, c.expectedAnchor, c.expectedCaret);
+    }
+    // Each character has a box of its own, left to right.
+    model.SetWholeText(text);
+    for (const Offset at : {1, 4})
+        EXPECT_GT(RectOf(at + (at == 1 ? 3 : 4)).left(), RectOf(at).left()) << at;
+}
+
+TEST_F(EditorViewTest, Utf8TextReachesToolsAndInputMethodsInUtf16Units) {
+    model.SetDocumentCodePage(CodePage::Utf8);
+    model.SetWholeText("a😀中");
+    QAccessibleTextInterface* text = Accessible();
+    EXPECT_EQ(text->characterCount(), 4);
+    EXPECT_EQ(text->text(0, 4), QStringLiteral("a😀中"));
+    text->setSelection(0, 1, 3);
+    EXPECT_EQ(model.SelectedText(), "😀");
+    text->setCursorPosition(2); // between the two units of 😀: before it
+    EXPECT_EQ(model.Caret(), 1);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("文😀"));
+    QApplication::sendEvent(&view, &commit);
+    EXPECT_EQ(model.WholeText(), "a文😀😀中");
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
+}
+
 TEST_F(EditorViewTest, ReadOnlyRefusesEditsButMovesAndCopies) {
     model.SetWholeText("abc");
     model.SetAnchorAndCaret(1, 1);
