@@ -252,6 +252,19 @@ char32_t DecodeUtf8(std::string_view text, std::size_t pos, std::size_t length) 
     return cp;
 }
 
+// Most characters of a Chinese text: three bytes that need no check of their range. Runs of
+// them spare the loops over a text the general case.
+inline bool IsPlainThreeByteChar(const unsigned char* p, std::size_t available) {
+    return available >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED &&
+           IsUtf8Continuation(p[1]) && IsUtf8Continuation(p[2]);
+}
+std::size_t PastPlainThreeByteRun(const unsigned char* p, std::size_t i, std::size_t n) {
+    do
+        i += 3;
+    while (IsPlainThreeByteChar(p + i, n - i));
+    return i;
+}
+
 // A sequence starts at a byte that is no continuation byte, or at one that the character before
 // it did not take; so only the three bytes before pos need a look.
 std::size_t Utf8CharStart(std::string_view text, std::size_t pos) {
@@ -300,11 +313,18 @@ std::size_t Utf8Utf16Length(std::string_view bytes) {
         if (i + 8 <= n && AsciiWord(p + i)) {
             i += 8;
             count += 8;
-            continue;
+        } else if (p[i] < 0x80) {
+            ++i;
+            ++count;
+        } else if (IsPlainThreeByteChar(p + i, n - i)) {
+            const std::size_t end = PastPlainThreeByteRun(p, i, n);
+            count += (end - i) / 3;
+            i = end;
+        } else {
+            const std::size_t length = Utf8CharLength(bytes, i);
+            count += CharUnits(length);
+            i += length;
         }
-        const std::size_t length = p[i] < 0x80 ? 1 : Utf8CharLength(bytes, i);
-        count += CharUnits(length);
-        i += length;
     }
     return count;
 }
@@ -415,20 +435,14 @@ void CodePageDetector::Check(std::string_view part) {
     const auto* p = reinterpret_cast<const unsigned char*>(part.data());
     const std::size_t n = part.size();
     for (std::size_t i = 0; i < n && !malformed_;) {
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, sizeof word);
-            if ((word & 0x8080808080808080u) == 0) {
-                i += sizeof word;
-                continue;
-            }
-        }
-        if (p[i] < 0x80) {
+        if (i + 8 <= n && AsciiWord(p + i)) {
+            i += 8;
+        } else if (p[i] < 0x80) {
             ++i;
-            continue;
-        }
-        const std::size_t length = Utf8CharLength(part, i);
-        if (length > 1) {
+        } else if (IsPlainThreeByteChar(p + i, n - i)) {
+            multiByte_ = true;
+            i = PastPlainThreeByteRun(p, i, n);
+        } else if (const std::size_t length = Utf8CharLength(part, i); length > 1) {
             multiByte_ = true;
             i += length;
         } else if (IsCutUtf8Sequence(part.substr(i))) {
