@@ -258,6 +258,8 @@ inline bool IsPlainThreeByteChar(const unsigned char* p, std::size_t available) 
     return available >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED &&
            IsUtf8Continuation(p[1]) && IsUtf8Continuation(p[2]);
 }
+
+// Past the run of such characters that starts at p[i].
 std::size_t PastPlainThreeByteRun(const unsigned char* p, std::size_t i, std::size_t n) {
     do
         i += 3;

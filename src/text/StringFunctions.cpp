@@ -61,6 +61,12 @@ void ChangeSelectionCase(TStringFunction& functions, EditorModel& editor,
     }
 }
 
+// A pair GBK leaves undefined decodes to U+FFFD, which goes back as one "?".
+bool GbkPairGoesBackAsTwoBytes(std::string_view text, std::size_t i) {
+    const char32_t unit = codepage::DecodeChar(CodePage::Gbk, text, i, 2).codePoint;
+    return codepage::GbkEncodedLength(static_cast<char16_t>(unit)) > 1;
+}
+
 // The HTML page of text: each line, cut at CR LF, lone CR or lone LF, followed by "<br>".
 std::string HtmlPage(std::string_view text) {
     text = text.substr(0, text.find('\0'));
@@ -209,15 +215,12 @@ std::int32_t TStringFunction::CountHighBytes(CodePage cp, std::string_view text)
 
 // GBK: each character is one UTF-16 unit. A single-byte character decodes to ASCII, the euro
 // sign or U+FFFD, all of which go back as one byte, so only double-byte characters need the
-// round trip, and a pair the code page leaves undefined comes back as one "?".
-// UTF-8: every character of more than one byte, once each.
+// round trip. UTF-8: every character of more than one byte, once each.
 std::int32_t TStringFunction::CountMultiByteChars(CodePage cp, std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = codepage::CharLength(cp, text, i);
-        if (length > 1 &&
-            (cp == CodePage::Utf8 || codepage::GbkEncodedLength(static_cast<char16_t>(
-                                         codepage::DecodeChar(cp, text, i, 2).codePoint)) > 1))
+        if (length > 1 && (cp == CodePage::Utf8 || GbkPairGoesBackAsTwoBytes(text, i)))
             ++count;
         i += length;
     }
