@@ -10,6 +10,10 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 
+// What one idle step of the gap moves: about a millisecond of copying.
+constexpr Offset kGapStepBytes = 4 << 20;
+constexpr LineIndex kGapStepPieces = 256 << 10;
+
 enum class UndoKind { Empty, Record, Keep };
 
 // One undo entry: at pos, `removed` was replaced by `inserted`.
@@ -378,6 +382,10 @@ Offset EditorModel::OffsetOfUtf16(std::int64_t index) const {
         p += pair ? 2 : 1;
     }
     return p;
+}
+
+bool EditorModel::MoveGapTowardsCaret() {
+    return d->text.StepGapsTowards(d->caret, kGapStepBytes, kGapStepPieces);
 }
 
 void EditorModel::AppendText(std::string_view s) {

@@ -429,7 +429,8 @@ struct EditorView::Impl : EditorListener {
     }
 
     void LayOutInBackground() {
-        if (!LayOutSlice())
+        const bool moreLayout = LayOutSlice();
+        if (!model.MoveGapTowardsCaret() && !moreLayout)
             layoutTimer.stop();
     }
 
