@@ -10,9 +10,10 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 
-// What one idle step of the gap moves: about a millisecond of copying.
-constexpr Offset kGapStepBytes = 4 << 20;
-constexpr LineIndex kGapStepPieces = 256 << 10;
+// What one idle step of the gap moves: well under a millisecond of copying, so a key
+// pressed meanwhile waits for no more.
+constexpr Offset kGapStepBytes = 1 << 20;
+constexpr LineIndex kGapStepPieces = 64 << 10;
 
 enum class UndoKind { Empty, Record, Keep };
 
