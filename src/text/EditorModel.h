@@ -137,6 +137,11 @@ public:
     // The offset of the character that starts at UTF-16 unit index (clamped to the text).
     Offset OffsetOfUtf16(std::int64_t index) const;
 
+    // One bounded step of moving the text's gap to the caret, for idle moments: after the
+    // caret jumps far, the next keystroke then moves little. Returns whether more steps are
+    // needed.
+    bool MoveGapTowardsCaret();
+
     // The loader's appending: bytes added at the very end as they stand, a line in as many
     // parts as it likes. Empties the undo history and raises the change event.
     void AppendText(std::string_view s);
