@@ -10,6 +10,11 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 
+// What one idle step of the gap moves: well under a millisecond of copying, so a key
+// pressed meanwhile waits for no more.
+constexpr Offset kGapStepBytes = 1 << 20;
+constexpr LineIndex kGapStepPieces = 64 << 10;
+
 enum class UndoKind { Empty, Record, Keep };
 
 // One undo entry: at pos, `removed` was replaced by `inserted`.
@@ -413,6 +418,10 @@ void EditorModel::SetDocumentCodePage(CodePage cp, bool byteOrderMark) {
     d->SetSelectionRaw(CharStartAt(d->anchor), CharStartAt(d->caret));
     d->Notify({0, 0, 0, true, 0, length, length});
     d->NotifySelection(false);
+}
+
+bool EditorModel::MoveGapTowardsCaret() {
+    return d->text.StepGapsTowards(d->caret, kGapStepBytes, kGapStepPieces);
 }
 
 void EditorModel::AppendText(std::string_view s) {

@@ -145,6 +145,11 @@ public:
     bool HasByteOrderMark() const;
     void SetDocumentCodePage(CodePage cp, bool byteOrderMark = false);
 
+    // One bounded step of moving the text's gap to the caret, for idle moments: after the
+    // caret jumps far, the next keystroke then moves little. Returns whether more steps are
+    // needed.
+    bool MoveGapTowardsCaret();
+
     // The loader's appending: bytes added at the very end as they stand, a line in as many
     // parts as it likes. Empties the undo history and raises the change event.
     void AppendText(std::string_view s);

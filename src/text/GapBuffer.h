@@ -83,7 +83,7 @@ public:
         gapStart_ = 0;
         gapLength_ = capacity_;
     }
-    // Releases the spare room beyond a small gap.
+    // Grows the buffer, by a quarter at least, until the gap holds `count` items.
     void reserveGap(std::size_t count) {
         if (gapLength_ >= count)
             return;

@@ -11,6 +11,11 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 
+// Room left in the gaps after every edit, so that the first keystroke after a load or a
+// large edit finds room and does not move everything behind it into a grown buffer.
+constexpr std::size_t kByteRoom = 64 << 10;
+constexpr std::size_t kPieceRoom = 4 << 10;
+
 } // namespace
 
 LineIndex TextStorage::PieceOf(Offset p) const {
@@ -50,6 +55,16 @@ void TextStorage::MovePieceGap(LineIndex pos) {
         p.start = length - p.start;
         p.utf16Start = units - p.utf16Start;
     });
+}
+
+bool TextStorage::StepGapsTowards(Offset p, Offset maxBytes, LineIndex maxPieces) {
+    const LineIndex piece = PieceOf(p);
+    const auto pieceGap = static_cast<LineIndex>(pieces_.gapStart());
+    MovePieceGap(std::clamp(piece, pieceGap - maxPieces, pieceGap + maxPieces));
+    const auto byteGap = static_cast<Offset>(text_.gapStart());
+    MoveGap(std::clamp(p, byteGap - maxBytes, byteGap + maxBytes));
+    return static_cast<LineIndex>(pieces_.gapStart()) != piece ||
+           static_cast<Offset>(text_.gapStart()) != p;
 }
 
 std::int64_t TextStorage::Utf16Between(Offset from, Offset to) const {
@@ -175,6 +190,7 @@ PieceSplice TextStorage::Replace(Offset a, Offset b, std::string_view s) {
     text_.moveGap(static_cast<std::size_t>(a));
     text_.eraseAfterGap(static_cast<std::size_t>(b - a));
     text_.insertAtGap(s.data(), s.size());
+    text_.reserveGap(kByteRoom);
     const Offset newRight = right + static_cast<Offset>(s.size()) - (b - a);
     text_.moveGap(static_cast<std::size_t>(newRight));
 
@@ -204,6 +220,7 @@ PieceSplice TextStorage::Replace(Offset a, Offset b, std::string_view s) {
             addPiece(i, false);
     }
     addPiece(window.size(), true);
+    pieces_.reserveGap(kPieceRoom);
     utf16Length_ += insertedUtf16 - 2 - removedUtf16;
     return {p0, p1 - p0 + 1, inserted};
 }

@@ -111,6 +111,10 @@ public:
     // Stands the byte gap at p, where the next edits are expected. Queries answer the same
     // wherever it stands.
     void MoveGap(Offset p) { text_.moveGap(static_cast<std::size_t>(p)); }
+    // Moves the byte gap at most maxBytes and the piece gap at most maxPieces towards p, so
+    // that a far move can be spread over idle moments. Returns whether they are still short
+    // of p.
+    bool StepGapsTowards(Offset p, Offset maxBytes, LineIndex maxPieces);
 
     // Throws std::logic_error when the pieces disagree with the bytes.
     void Check() const;

@@ -82,7 +82,8 @@ struct EditorView::Impl : EditorListener {
 
     void LayOutInBackground() {
         const LineIndex last = std::min(model.PieceCount(), TopRow() + FullRows() + 1);
-        if (!layout.LayOutSlice(TopRow(), last))
+        const bool moreLayout = layout.LayOutSlice(TopRow(), last);
+        if (!model.MoveGapTowardsCaret() && !moreLayout)
             layoutTimer.stop();
     }
 
@@ -263,6 +264,7 @@ struct EditorView::Impl : EditorListener {
     // focus) no longer reach a view with nothing to show.
     void ModelDestroyed() override {
         pending = Pending{};
+        layoutTimer.stop(); // its slices read the model
         modelDestroyed = true;
         q.hide();
     }

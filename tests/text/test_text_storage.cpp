@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -278,4 +279,56 @@ TEST(TextStorage, RandomEditsOfUtf8AgreeWithAPlainString) {
     TextStorage s;
     s.SetCode(CodePage::Utf8);
     RandomEdits(s, CodePage::Utf8, alphabet, random);
+}
+
+// The gaps walk to a far offset one byte and one piece per step, from either end; every step
+// leaves them somewhere in between, where every query must still answer exactly.
+TEST(TextStorage, StepsOfTheGapsKeepEveryQueryExact) {
+    for (const std::string& text : kTexts) {
+        const auto length = static_cast<Offset>(text.size());
+        for (Offset from : {Offset{0}, length})
+            for (Offset to = 0; to <= length; ++to) {
+                SCOPED_TRACE("gap from " + std::to_string(from) + " to " + std::to_string(to));
+                TextStorage s;
+                Load(s, text, from);
+                int steps = 1;
+                while (s.StepGapsTowards(to, 1, 1)) {
+                    ExpectSame(s, Reference(text));
+                    ASSERT_LE(++steps, length + 1);
+                }
+                EXPECT_GE(steps, std::abs(to - from)); // a byte per step, not all at once
+                ExpectSame(s, Reference(text));
+                EXPECT_FALSE(s.StepGapsTowards(to, 1, 1));
+            }
+    }
+}
+
+// Edits land anywhere while the gaps are only part of the way to where they were sent.
+TEST(TextStorage, EditsWhileTheGapsAreHalfWayAgreeWithAPlainString) {
+    std::mt19937 random(14);
+    const std::string alphabet[] = {"ab", "\r\n", kZhong, "\x81", kTrailA, "\r"};
+    std::string reference;
+    for (int n = 0; n < 300; ++n)
+        reference += alphabet[random() % std::size(alphabet)];
+    TextStorage s;
+    s.Reset(reference);
+    auto anywhere = [&] {
+        return std::uniform_int_distribution<Offset>(0,
+                                                     static_cast<Offset>(reference.size()))(random);
+    };
+    for (int step = 0; step < 200; ++step) {
+        const Offset target = anywhere();
+        for (int n = std::uniform_int_distribution<int>(0, 4)(random); n > 0; --n)
+            s.StepGapsTowards(target, 7, 3);
+        const Offset a = anywhere();
+        const Offset b = std::min(static_cast<Offset>(reference.size()), a + Offset(random() % 4));
+        const std::string inserted = alphabet[random() % std::size(alphabet)];
+        s.Replace(a, b, inserted);
+        reference.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), inserted);
+        if (step % 25 == 0)
+            ExpectSame(s, Reference(reference));
+        else
+            ASSERT_NO_THROW(s.Check()) << step;
+        ASSERT_TRUE(s.Equals(reference)) << step;
+    }
 }
