@@ -248,9 +248,18 @@ TEST_F(Files, AUtf8FileTakesContentAtCharacterColumnsAndKeepsEveryByte) {
         form.Edit1->setText("新");
         form.bt_add->click();
         form.btnOK->click();
-        EXPECT_EQ(ReadBytes(dir / "u.sql"), start + "values('中新文新😀', 1);\r\n('值', 2);新\r\n");
+        const std::string text = "values('中新文新😀', 1);\r\n('值', 2);新\r\n";
+        EXPECT_EQ(ReadBytes(dir / "u.sql"), start + text);
+        // Save as: the same bytes; the HTML page copies the text's bytes, without the mark.
+        platform.saveAnswers = {Q(dir / "copy.txt"), Q(dir / "page.htm")};
+        form.N12Click();
+        form.N12Click();
+        EXPECT_EQ(ReadBytes(dir / "copy.txt"), start + text);
+        EXPECT_EQ(ReadBytes(dir / "page.htm"),
+                  "<html>\r\n<body>\r\nvalues('中新文新😀', 1);<br>\r\n('值', 2);新<br>\r\n"
+                  "</body>\r\n</html>\r\n");
     }
-    EXPECT_EQ(platform.messages.size(), 2u); // "保存成功！" twice
+    EXPECT_EQ(platform.messages.size(), 6u); // "保存成功！" and "另存为成功！" twice each
 }
 
 TEST_F(Files, SaveWithoutALoadedFileAsksAndAppliesTheExtensionRule) {
