@@ -567,6 +567,7 @@ TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {
 
 // What the user's edits must do, written plainly over one std::string.
 struct Reference {
+    CodePage cp = CodePage::Gbk;
     std::string text;
     Offset anchor = 0, caret = 0;
     Offset undoPos = 0;
@@ -581,7 +582,7 @@ struct Reference {
         std::vector<Offset> starts;
         for (std::size_t i = 0; i < text.size();) {
             starts.push_back(Offset(i));
-            i += text.compare(i, 2, "\r\n") == 0 ? 2 : codepage::CharLength(CodePage::Gbk, text, i);
+            i += text.compare(i, 2, "\r\n") == 0 ? 2 : codepage::CharLength(cp, text, i);
         }
         starts.push_back(Offset(text.size()));
         return starts;
@@ -654,23 +655,34 @@ struct Reference {
     }
 };
 
-TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
-    std::mt19937 random(20211207);
-    const std::string start = Gbk("ab中\r文") + "\xFF\r\nxy\n";
-    model.SetWholeText(start);
-    Reference ref;
-    ref.text = start;
-    const char* typed[] = {"a", " ", "中", "文", "z"};
-    for (int step = 0; step < 1500; ++step) {
-        SCOPED_TRACE(step);
+class RandomEditing : public EditorViewTest {
+protected:
+    // Random keys, clicks, typing and clipboard use on a document of code page cp that starts
+    // as `start`; after every step the model must hold what the reference says.
+    void Drive(CodePage cp, const std::string& start, std::vector<const char*> typed) {
+        std::mt19937 random(20211207);
+        model.SetDocumentCodePage(cp);
+        model.SetWholeText(start);
+        Reference ref;
+        ref.cp = cp;
+        ref.text = start;
+        for (int step = 0; step < 1500; ++step) {
+            SCOPED_TRACE(step);
+            if (!Step(random, ref, typed))
+                return;
+        }
+    }
+
+    // False once the model and the reference disagree.
+    bool Step(std::mt19937& random, Reference& ref, const std::vector<const char*>& typed) {
         const bool shift = random() % 3 == 0;
         switch (random() % 15) {
         case 0:
         case 1:
         case 2: {
-            const char* s = typed[random() % std::size(typed)];
+            const char* s = typed[random() % typed.size()];
             Run(T(s));
-            ref.Type(Gbk(s));
+            ref.Type(codepage::FromUtf8(ref.cp, s));
             break;
         }
         case 3:
@@ -750,12 +762,21 @@ TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
             break;
         }
         }
-        ASSERT_EQ(model.WholeText(), ref.text);
-        ASSERT_EQ(model.Anchor(), ref.anchor);
-        ASSERT_EQ(model.Caret(), ref.caret);
-        ASSERT_EQ(clipboard.Text(CodePage::Gbk), ref.clipboard);
-        model.Check();
+        EXPECT_EQ(model.WholeText(), ref.text);
+        EXPECT_EQ(model.Anchor(), ref.anchor);
+        EXPECT_EQ(model.Caret(), ref.caret);
+        EXPECT_EQ(clipboard.Text(ref.cp), ref.clipboard);
+        EXPECT_NO_THROW(model.Check());
+        return !HasFailure();
     }
+};
+
+TEST_F(RandomEditing, MatchesAPlainReferenceInGbk) {
+    Drive(CodePage::Gbk, Gbk("ab中\r文") + "\xFF\r\nxy\n", {"a", " ", "中", "文", "z"});
+}
+
+TEST_F(RandomEditing, MatchesAPlainReferenceInUtf8) {
+    Drive(CodePage::Utf8, "ab中\r文😀\xFF\r\nxy\n", {"a", " ", "中", "é", "z"});
 }
 
 } // namespace
