@@ -42,7 +42,7 @@ const RegisterFigure maxFigure("model_max_utf16", [](const std::string& file) {
     return Seconds([&] {
         std::size_t best = 0;
         for (LineIndex i = 0; i < model.LineCount(); ++i)
-            best = std::max(best, codepage::Utf16Length(model.LineAt(i)));
+            best = std::max(best, codepage::Utf16Length(CodePage::Gbk, model.LineAt(i)));
         longest = best;
     });
 });

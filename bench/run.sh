@@ -14,10 +14,12 @@ shape() { # shape NAME COMMAND: the file made by COMMAND, once
 }
 shape ascii.txt "awk 'BEGIN { for (i = 1; i <= 1000000; i++)
     printf \"INSERT INTO t VALUES (%07d, '\''name_%06d'\'', %5d);\r\n\", i, i % 999983, i % 31337 }'"
-shape gbk.txt "awk 'BEGIN { split(\"中文 数据 客户 订单 北京 上海 测试 名称\", w, \" \");
+chinese="awk 'BEGIN { split(\"中文 数据 客户 订单 北京 上海 测试 名称\", w, \" \");
     for (i = 1; i <= 1000000; i++)
-        printf \"%07d,%s%s,张三%d,备注：第%d行\r\n\", i, w[i % 8 + 1], w[(i * 7) % 8 + 1], i % 97, i }' |
-    iconv -f UTF-8 -t CP936"
+        printf \"%07d,%s%s,张三%d,备注：第%d行\r\n\", i, w[i % 8 + 1], w[(i * 7) % 8 + 1], i % 97, i }'"
+shape gbk.txt "$chinese | iconv -f UTF-8 -t CP936"
+# The same lines as a UTF-8 document.
+shape utf8.txt "$chinese"
 shape empty_lines.txt "yes \$'\r' | head -n 10000000"
 # Extended INSERT lines as a database dump writes them: five lines of 20 MB.
 shape long_lines.txt "for l in 1 2 3 4 5; do
@@ -38,13 +40,15 @@ seconds() { # the wall time of a shell command, in seconds
     awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
-for f in "$data"/ascii.txt "$data"/gbk.txt "$data"/empty_lines.txt "$data"/long_lines.txt \
-    "$data"/one_line.txt "$data"/half_go.txt; do
+for f in "$data"/ascii.txt "$data"/gbk.txt "$data"/utf8.txt "$data"/empty_lines.txt \
+    "$data"/long_lines.txt "$data"/one_line.txt "$data"/half_go.txt; do
     echo "== $(basename "$f") ($(wc -l < "$f") line breaks, $(( $(stat -c %s "$f") / 1048576 )) MiB)"
     echo "ref_cat $(seconds "cat '$f' > /dev/null")"
     echo "ref_cp $(seconds "cp '$f' '$data/copy.tmp'")"
     echo "ref_sed_prefix $(seconds "sed 's/^/X/' '$f'")"
-    echo "ref_iconv $(seconds "iconv -f CP936 -t UTF-16LE '$f'")"
+    from=CP936
+    if [[ $f == *utf8.txt ]]; then from=UTF-8; fi
+    echo "ref_iconv $(seconds "iconv -f $from -t UTF-16LE '$f'")"
     echo "ref_awk_two_columns $(seconds "awk '{print \"X\" substr(\$0,1,9) \"X\" substr(\$0,10)}' '$f'")"
     echo "ref_awk_pad $(seconds "awk 'NR==FNR { if (length(\$0) > m) m = length(\$0); next }
         { s = \$0; while (length(s) < m) s = \"0\" s; print s }' '$f' '$f'")"

@@ -1,4 +1,5 @@
-// The code page: any bytes convert without harm; text of defined characters comes back as it was.
+// The code pages: any bytes convert without harm; text of defined characters comes back as it
+// was; counts, steps and detection agree with decoding character by character.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -6,24 +7,43 @@
 
 #include "CodePage.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::u16string units = codepage::ToUtf16(bytes);
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "code page: %s\n", what);
+    std::abort();
+}
+
+void Check(CodePage cp, std::string_view bytes) {
+    const std::u16string units = codepage::ToUtf16(cp, bytes);
     bool defined = true;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < size; ++characters) {
-        const std::size_t length = codepage::CharLength(bytes, i);
-        defined = defined && codepage::DecodeChar(bytes, i, length).valid;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = codepage::CharLength(cp, bytes, i);
+        defined = defined && codepage::DecodeChar(cp, bytes, i, length).valid;
+        for (std::size_t k = 0; k < length; ++k)
+            if (codepage::CharStart(cp, bytes, i + k) != i)
+                Fail("a byte does not find its character's start");
+        counted += codepage::CharUnits(length);
         i += length;
     }
-    const bool sameLength =
-        units.size() == codepage::Utf16Length(bytes) && units.size() == characters;
-    const bool roundTrip = !defined || codepage::FromUtf16(units) == bytes;
-    if (!sameLength || !roundTrip) {
-        std::fprintf(stderr, "code page: %s\n",
-                     sameLength ? "round trip lost bytes" : "lengths differ");
-        std::abort();
-    }
-    (void)codepage::FromUtf8(codepage::ToUtf8(bytes));
+    if (units.size() != codepage::Utf16Length(cp, bytes) || units.size() != counted)
+        Fail("lengths differ");
+    if (defined && codepage::FromUtf16(cp, units) != bytes)
+        Fail("round trip lost bytes");
+    (void)codepage::FromUtf8(cp, codepage::ToUtf8(cp, bytes));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Check(CodePage::Gbk, bytes);
+    Check(CodePage::Utf8, bytes);
+    codepage::CodePageDetector parts;
+    parts.Feed(bytes.substr(0, size / 2));
+    parts.Feed(bytes.substr(size / 2));
+    if (parts.Result() != codepage::DetectCodePage(bytes))
+        Fail("detection depends on where the text was cut");
     return 0;
 }

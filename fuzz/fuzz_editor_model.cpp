@@ -6,8 +6,12 @@
 #include "../tests/support/ModelReference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::size_t pos = 0;
-    ModelReference driver([&] { return pos < size ? std::uint32_t{data[pos++]} : 0u; });
+    if (size == 0)
+        return 0;
+    // The first byte chooses the code page.
+    std::size_t pos = 1;
+    ModelReference driver(data[0] % 2 ? CodePage::Utf8 : CodePage::Gbk,
+                          [&] { return pos < size ? std::uint32_t{data[pos++]} : 0u; });
     while (pos < size) {
         const std::string difference = driver.Step();
         if (!difference.empty()) {

@@ -10,7 +10,7 @@ namespace charsteps {
 
 namespace {
 
-// Word classes for double click and Ctrl+Left/Right: blanks, word characters, double-byte
+// Word classes for double click and Ctrl+Left/Right: blanks, word characters, multi-byte
 // characters, other signs.
 enum class WordClass { Blank, Word, Wide, Sign };
 
@@ -19,13 +19,13 @@ struct CharSpan {
     WordClass cls;
 };
 
-std::vector<CharSpan> CharSpans(std::string_view line) {
+std::vector<CharSpan> CharSpans(CodePage cp, std::string_view line) {
     std::vector<CharSpan> spans;
     for (std::size_t i = 0; i < line.size();) {
-        const std::size_t n = codepage::CharLength(line, i);
+        const std::size_t n = codepage::CharLength(cp, line, i);
         const unsigned char b = static_cast<unsigned char>(line[i]);
         WordClass cls = WordClass::Sign;
-        if (n == 2)
+        if (n > 1)
             cls = WordClass::Wide;
         else if (b == ' ' || b == '\t')
             cls = WordClass::Blank;
@@ -67,32 +67,32 @@ std::size_t RunStart(const std::vector<CharSpan>& spans, std::size_t i, WordClas
 
 } // namespace
 
-Offset NextCharLength(std::string_view text) {
+Offset NextCharLength(CodePage cp, std::string_view text) {
     if (text.empty())
         return 0;
     if (text.starts_with("\r\n"))
         return 2;
-    return Offset(codepage::CharLength(text, 0));
+    return Offset(codepage::CharLength(cp, text, 0));
 }
 
-Offset PreviousCharStart(std::string_view text) {
+Offset PreviousCharStart(CodePage cp, std::string_view text) {
     if (text.empty())
         return 0;
     if (text.ends_with("\r\n"))
         return Offset(text.size()) - 2;
-    return Offset(codepage::CharStart(text, text.size() - 1));
+    return Offset(codepage::CharStart(cp, text, text.size() - 1));
 }
 
-Offset NextWordStart(std::string_view line, Offset at) {
-    const auto spans = CharSpans(line);
+Offset NextWordStart(CodePage cp, std::string_view line, Offset at) {
+    const auto spans = CharSpans(cp, line);
     std::size_t i = CharIndexAt(spans, at, Offset(line.size()));
     i = RunEnd(spans, i, spans[i].cls);
     i = RunEnd(spans, i, WordClass::Blank);
     return StartOf(spans, i, Offset(line.size()));
 }
 
-Offset PreviousWordStart(std::string_view line, Offset at) {
-    const auto spans = CharSpans(line);
+Offset PreviousWordStart(CodePage cp, std::string_view line, Offset at) {
+    const auto spans = CharSpans(cp, line);
     std::size_t i = CharIndexAt(spans, at, Offset(line.size()));
     i = RunStart(spans, i, WordClass::Blank);
     if (i > 0)
@@ -100,8 +100,8 @@ Offset PreviousWordStart(std::string_view line, Offset at) {
     return StartOf(spans, i, Offset(line.size()));
 }
 
-std::pair<Offset, Offset> WordAround(std::string_view line, Offset at) {
-    const auto spans = CharSpans(line);
+std::pair<Offset, Offset> WordAround(CodePage cp, std::string_view line, Offset at) {
+    const auto spans = CharSpans(cp, line);
     if (spans.empty())
         return {at, at};
     const Offset length = Offset(line.size());

@@ -1,5 +1,6 @@
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -129,41 +130,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Next code point of utf8 at pos, advancing pos; a malformed sequence gives U+FFFD for its
-// first byte only.
-char32_t NextCodePoint(std::string_view utf8, std::size_t& pos) {
-    const auto lead = static_cast<unsigned char>(utf8[pos++]);
-    if (lead < 0x80)
-        return lead;
-    std::size_t extra;
-    char32_t cp;
-    char32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, cp = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, cp = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, cp = lead & 0x07, minimum = 0x10000;
+void AppendUtf16(std::u16string& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out += static_cast<char16_t>(cp);
     } else {
-        return kReplacement;
+        out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     }
-    if (pos + extra > utf8.size())
-        return kReplacement;
-    for (std::size_t i = 0; i < extra; ++i) {
-        const auto next = static_cast<unsigned char>(utf8[pos + i]);
-        if ((next & 0xC0) != 0x80)
-            return kReplacement;
-        cp = cp << 6 | (next & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return kReplacement;
-    pos += extra;
-    return cp;
 }
 
-} // namespace
+// ---- GBK ----------------------------------------------------------------------------------
 
-std::size_t CharStart(std::string_view text, std::size_t pos) {
+std::size_t GbkCharStart(std::string_view text, std::size_t pos) {
     if (pos >= text.size())
         return pos;
     // A byte below 0x40 is never part of a double-byte character, so one starts right after it:
@@ -172,23 +150,14 @@ std::size_t CharStart(std::string_view text, std::size_t pos) {
     while (start > 0 && static_cast<unsigned char>(text[start - 1]) >= 0x40)
         --start;
     for (;;) {
-        const std::size_t next = start + CharLength(text, start);
+        const std::size_t next = start + GbkCharLength(text, start);
         if (next > pos)
             return start;
         start = next;
     }
 }
 
-DecodedChar DecodeChar(std::string_view text, std::size_t pos, std::size_t length) {
-    const Tables& tables = TheTables();
-    const auto first = static_cast<unsigned char>(text[pos]);
-    const char16_t unit = length == 2
-                              ? tables.Pair(first, static_cast<unsigned char>(text[pos + 1]))
-                              : tables.Single(first);
-    return {unit, unit != kReplacement};
-}
-
-std::u16string ToUtf16(std::string_view bytes) {
+std::u16string GbkToUtf16(std::string_view bytes) {
     const Tables& tables = TheTables();
     std::u16string result(bytes.size(), u'\0');
     char16_t* out = result.data();
@@ -208,7 +177,7 @@ std::u16string ToUtf16(std::string_view bytes) {
     return result;
 }
 
-std::string FromUtf16(std::u16string_view text) {
+std::string Utf16ToGbk(std::u16string_view text) {
     const Tables& tables = TheTables();
     std::string result(text.size() * 2, '\0');
     char* out = result.data();
@@ -231,25 +200,24 @@ std::string FromUtf16(std::u16string_view text) {
     return result;
 }
 
-std::size_t EncodedLength(char16_t unit) {
-    return unit >= 0x80 && TheTables().Encoding(unit) >= 0x100 ? 2 : 1;
+// Whether the eight bytes at p are all ASCII.
+bool AsciiWord(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
 }
 
-std::size_t Utf16Length(std::string_view bytes) {
+std::size_t GbkUtf16Length(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t count = 0;
     std::size_t i = 0;
     while (i < n) {
         // Runs of ASCII go eight bytes at a time.
-        std::uint64_t word;
-        if (i + sizeof word <= n) {
-            std::memcpy(&word, p + i, sizeof word);
-            if ((word & 0x8080808080808080u) == 0) {
-                i += sizeof word;
-                count += sizeof word;
-                continue;
-            }
+        if (i + 8 <= n && AsciiWord(p + i)) {
+            i += 8;
+            count += 8;
+            continue;
         }
         if (!IsLeadByte(p[i])) {
             ++i;
@@ -270,29 +238,236 @@ std::size_t Utf16Length(std::string_view bytes) {
     return count;
 }
 
-std::string ToUtf8(std::string_view bytes) {
-    std::string result;
-    result.reserve(bytes.size() * 3 / 2);
-    // Every unit the code page decodes to lies in the BMP outside the surrogates.
-    for (const char16_t unit : ToUtf16(bytes))
-        AppendUtf8(result, unit);
+// ---- UTF-8 --------------------------------------------------------------------------------
+
+// The code point of the character of `length` bytes at text[pos]; U+FFFD for a byte that
+// starts no well-formed sequence.
+char32_t DecodeUtf8(std::string_view text, std::size_t pos, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (length == 1)
+        return lead < 0x80 ? lead : kReplacement;
+    char32_t cp = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        cp = cp << 6 | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
+    return cp;
+}
+
+// Most characters of a Chinese text: three bytes that need no check of their range. Runs of
+// them spare the loops over a text the general case.
+inline bool IsPlainThreeByteChar(const unsigned char* p, std::size_t available) {
+    return available >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED &&
+           IsUtf8Continuation(p[1]) && IsUtf8Continuation(p[2]);
+}
+
+// Past the run of such characters that starts at p[i].
+std::size_t PastPlainThreeByteRun(const unsigned char* p, std::size_t i, std::size_t n) {
+    do
+        i += 3;
+    while (IsPlainThreeByteChar(p + i, n - i));
+    return i;
+}
+
+// A sequence starts at a byte that is no continuation byte, or at one that the character before
+// it did not take; so only the three bytes before pos need a look.
+std::size_t Utf8CharStart(std::string_view text, std::size_t pos) {
+    if (pos >= text.size())
+        return pos;
+    std::size_t start = pos;
+    while (start > 0 && pos - start < 3 &&
+           IsUtf8Continuation(static_cast<unsigned char>(text[start])))
+        --start;
+    return start < pos && start + Utf8CharLength(text, start) > pos ? start : pos;
+}
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+    std::u16string result;
+    result.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = Utf8CharLength(bytes, pos);
+        AppendUtf16(result, DecodeUtf8(bytes, pos, length));
+        pos += length;
+    }
     return result;
 }
 
-std::string FromUtf8(std::string_view utf8) {
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string result;
+    result.reserve(text.size() * 3);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            AppendUtf8(result, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            result += '?'; // a lone surrogate is no character
+        } else {
+            AppendUtf8(result, unit);
+        }
+    }
+    return result;
+}
+
+std::size_t Utf8Utf16Length(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (i + 8 <= n && AsciiWord(p + i)) {
+            i += 8;
+            count += 8;
+        } else if (p[i] < 0x80) {
+            ++i;
+            ++count;
+        } else if (IsPlainThreeByteChar(p + i, n - i)) {
+            const std::size_t end = PastPlainThreeByteRun(p, i, n);
+            count += (end - i) / 3;
+            i = end;
+        } else {
+            const std::size_t length = Utf8CharLength(bytes, i);
+            count += CharUnits(length);
+            i += length;
+        }
+    }
+    return count;
+}
+
+// The byte length a sequence with this lead byte has when it is well-formed.
+std::size_t ExpectedUtf8Length(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+}
+
+// Whether tail is the beginning of a well-formed sequence that the end of the text cut short.
+bool IsCutUtf8Sequence(std::string_view tail) {
+    const auto lead = static_cast<unsigned char>(tail[0]);
+    if (lead < 0xC2 || lead > 0xF4 || tail.size() >= ExpectedUtf8Length(lead))
+        return false;
+    // Completed with the smallest bytes that may follow, it must be well-formed.
+    std::string completed(tail);
+    if (completed.size() == 1)
+        completed += static_cast<char>(lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80);
+    completed.resize(ExpectedUtf8Length(lead), static_cast<char>(0x80));
+    return Utf8CharLength(completed, 0) == completed.size();
+}
+
+} // namespace
+
+std::size_t CharStart(CodePage cp, std::string_view text, std::size_t pos) {
+    return cp == CodePage::Utf8 ? Utf8CharStart(text, pos) : GbkCharStart(text, pos);
+}
+
+DecodedChar DecodeChar(CodePage cp, std::string_view text, std::size_t pos, std::size_t length) {
+    if (cp == CodePage::Utf8) {
+        const char32_t codePoint = DecodeUtf8(text, pos, length);
+        return {codePoint, length > 1 || static_cast<unsigned char>(text[pos]) < 0x80};
+    }
+    const Tables& tables = TheTables();
+    const auto first = static_cast<unsigned char>(text[pos]);
+    const char16_t unit = length == 2
+                              ? tables.Pair(first, static_cast<unsigned char>(text[pos + 1]))
+                              : tables.Single(first);
+    return {unit, unit != kReplacement};
+}
+
+std::u16string ToUtf16(CodePage cp, std::string_view bytes) {
+    return cp == CodePage::Utf8 ? Utf8ToUtf16(bytes) : GbkToUtf16(bytes);
+}
+
+std::string FromUtf16(CodePage cp, std::u16string_view text) {
+    return cp == CodePage::Utf8 ? Utf16ToUtf8(text) : Utf16ToGbk(text);
+}
+
+std::size_t GbkEncodedLength(char16_t unit) {
+    return unit >= 0x80 && TheTables().Encoding(unit) >= 0x100 ? 2 : 1;
+}
+
+std::size_t Utf16Length(CodePage cp, std::string_view bytes) {
+    return cp == CodePage::Utf8 ? Utf8Utf16Length(bytes) : GbkUtf16Length(bytes);
+}
+
+std::string ToUtf8(CodePage cp, std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size() * 3 / 2);
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = CharLength(cp, bytes, pos);
+        AppendUtf8(result, DecodeChar(cp, bytes, pos, length).codePoint);
+        pos += length;
+    }
+    return result;
+}
+
+std::string FromUtf8(CodePage cp, std::string_view utf8) {
     std::u16string units;
     units.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        const char32_t cp = NextCodePoint(utf8, pos);
-        if (cp < 0x10000) {
-            units += static_cast<char16_t>(cp);
+        const std::size_t length = Utf8CharLength(utf8, pos);
+        AppendUtf16(units, DecodeUtf8(utf8, pos, length));
+        pos += length;
+    }
+    return FromUtf16(cp, units);
+}
+
+// ---- Detection ----------------------------------------------------------------------------
+
+void CodePageDetector::Feed(std::string_view part) {
+    if (head_.size() < kUtf8ByteOrderMark.size()) {
+        const std::size_t taken = std::min(part.size(), kUtf8ByteOrderMark.size() - head_.size());
+        head_.append(part.substr(0, taken));
+        bom_ = head_ == kUtf8ByteOrderMark;
+    }
+    if (bom_ || malformed_)
+        return;
+    if (!carry_.empty()) {
+        // The cut sequence takes its missing bytes from this part.
+        const std::size_t wanted = ExpectedUtf8Length(static_cast<unsigned char>(carry_[0]));
+        const std::size_t taken = std::min(part.size(), wanted - carry_.size());
+        std::string sequence = carry_ + std::string(part.substr(0, taken));
+        part.remove_prefix(taken);
+        carry_.clear();
+        if (sequence.size() < wanted) {
+            carry_ = std::move(sequence);
+            return;
+        }
+        Check(sequence);
+    }
+    Check(part);
+}
+
+void CodePageDetector::Check(std::string_view part) {
+    const auto* p = reinterpret_cast<const unsigned char*>(part.data());
+    const std::size_t n = part.size();
+    for (std::size_t i = 0; i < n && !malformed_;) {
+        if (i + 8 <= n && AsciiWord(p + i)) {
+            i += 8;
+        } else if (p[i] < 0x80) {
+            ++i;
+        } else if (IsPlainThreeByteChar(p + i, n - i)) {
+            multiByte_ = true;
+            i = PastPlainThreeByteRun(p, i, n);
+        } else if (const std::size_t length = Utf8CharLength(part, i); length > 1) {
+            multiByte_ = true;
+            i += length;
+        } else if (IsCutUtf8Sequence(part.substr(i))) {
+            carry_ = std::string(part.substr(i));
+            return;
         } else {
-            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            malformed_ = true;
         }
     }
-    return FromUtf16(units);
+}
+
+CodePage CodePageDetector::SoFar() const {
+    return bom_ || (multiByte_ && !malformed_) ? CodePage::Utf8 : CodePage::Gbk;
+}
+
+CodePage CodePageDetector::Result() const {
+    return bom_ || (multiByte_ && !malformed_ && carry_.empty()) ? CodePage::Utf8 : CodePage::Gbk;
+}
+
+CodePage DetectCodePage(std::string_view bytes) {
+    CodePageDetector detector;
+    detector.Feed(bytes);
+    return detector.Result();
 }
 
 } // namespace codepage

@@ -87,8 +87,8 @@ std::vector<std::int64_t> ListedColumns(std::string_view list) {
     return columns;
 }
 
-std::string InsertAtColumns(std::string_view trimmedLine, std::span<const std::int64_t> columns,
-                            std::string_view content) {
+std::string InsertAtColumns(CodePage cp, std::string_view trimmedLine,
+                            std::span<const std::int64_t> columns, std::string_view content) {
     std::vector<std::int64_t> sorted;
     if (!std::is_sorted(columns.begin(), columns.end())) {
         sorted.assign(columns.begin(), columns.end());
@@ -100,20 +100,26 @@ std::string InsertAtColumns(std::string_view trimmedLine, std::span<const std::i
     std::size_t copied = 0; // bytes of the line already in result
     std::size_t pos = 0;    // byte offset of `column`
     std::int64_t column = 1;
-    std::int64_t lastInserted = 0;
+    bool inserted = false; // the content stands at `copied`
     for (const std::int64_t wanted : columns) {
-        if (wanted < 1 || wanted == lastInserted)
+        if (wanted < 1)
             continue;
         while (column < wanted && pos < trimmedLine.size()) {
-            pos += codepage::CharLength(trimmedLine, pos);
-            ++column;
+            const std::size_t length = codepage::CharLength(cp, trimmedLine, pos);
+            const auto units = static_cast<std::int64_t>(codepage::CharUnits(length));
+            if (column + units > wanted)
+                break; // inside a surrogate pair: before its character
+            pos += length;
+            column += units;
         }
-        if (column < wanted)
+        if (column < wanted && pos == trimmedLine.size())
             break; // beyond the place after the last character
+        if (inserted && pos == copied)
+            continue; // a place listed again, or both units of a pair
         result.append(trimmedLine.substr(copied, pos - copied));
         result.append(content);
         copied = pos;
-        lastInserted = wanted;
+        inserted = true;
     }
     result.append(trimmedLine.substr(copied));
     return result;

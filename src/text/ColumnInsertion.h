@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "CodePage.h"
+
 // Reading position lists and inserting new content at columns of a line. A column counts
 // characters of the trimmed line (one per UTF-16 code unit, so a Chinese character is one):
-// column k is the place before the k-th character, column L + 1 the place after the last one.
+// column k is the place before the k-th unit, column L + 1 the place after the last one.
 namespace text {
 
 // The items between ASCII commas, blanks kept: "1 ,3" gives "1 " and "3"; "1," ends with "".
@@ -25,8 +27,10 @@ std::vector<std::int64_t> ListedColumns(std::string_view list);
 
 // The trimmed line with content placed before every listed column, once however often the
 // column is listed, in any order. Columns outside 1..L+1 insert nothing. The line's bytes are
-// copied character by character as they stand, so bytes the code page cannot show survive.
-std::string InsertAtColumns(std::string_view trimmedLine, std::span<const std::int64_t> columns,
-                            std::string_view content);
+// copied character by character as they stand, so bytes the code page cannot show survive. A
+// column on the second unit of a character outside the BMP is the place before that character,
+// which gets the content once.
+std::string InsertAtColumns(CodePage cp, std::string_view trimmedLine,
+                            std::span<const std::int64_t> columns, std::string_view content);
 
 } // namespace text

@@ -24,10 +24,6 @@ struct UndoEntry {
     std::string inserted;
 };
 
-bool IsLead(char c) {
-    return codepage::IsLeadByte(static_cast<unsigned char>(c));
-}
-
 } // namespace
 
 struct EditorModel::Impl {
@@ -41,6 +37,7 @@ struct EditorModel::Impl {
     bool typingRun = false; // the undo entry is a run of typing that may be extended
     bool readOnly = false;
     bool bufferedPaint = false;
+    bool byteOrderMark = false;
     std::vector<EditorListener*> listeners;
 
     explicit Impl(Clipboard* c) : clipboard(c ? c : &ownClipboard) {}
@@ -89,6 +86,18 @@ struct EditorModel::Impl {
         NotifySelection(true);
         if (onChange)
             onChange();
+    }
+
+    bool MayJoinNext(char c) const {
+        return codepage::MayJoinNext(text.Code(), static_cast<unsigned char>(c));
+    }
+    // Byte length of the character that starts at p, before lineEnd.
+    Offset CharLengthAt(Offset p, Offset lineEnd) const {
+        char bytes[4];
+        const auto n = static_cast<std::size_t>(std::min<Offset>(lineEnd - p, 4));
+        for (std::size_t k = 0; k < n; ++k)
+            bytes[k] = text.At(p + static_cast<Offset>(k));
+        return static_cast<Offset>(codepage::CharLength(text.Code(), {bytes, n}, 0));
     }
 
     void SetSelectionRaw(Offset newAnchor, Offset newCaret) {
@@ -148,6 +157,8 @@ void EditorModel::AppendLine(std::string_view s) {
 }
 
 void EditorModel::ClearText() {
+    d->text.SetCode(CodePage::Gbk);
+    d->byteOrderMark = false;
     d->ResetAndNotify({});
 }
 
@@ -262,19 +273,19 @@ void EditorModel::UndoLastChange() {
 void EditorModel::CutSelection() {
     if (d->readOnly || SelectionLength() == 0)
         return;
-    d->clipboard->SetText(SelectedText());
+    d->clipboard->SetText(SelectedText(), d->text.Code());
     DeleteSelection();
 }
 
 void EditorModel::CopySelection() {
-    d->clipboard->SetText(SelectedText());
+    d->clipboard->SetText(SelectedText(), d->text.Code());
 }
 
 void EditorModel::PasteClipboard() {
     if (d->readOnly)
         return;
     // An empty text still replaces the selection: it is deleted.
-    const std::optional<std::string> s = d->clipboard->Text();
+    const std::optional<std::string> s = d->clipboard->Text(d->text.Code());
     if (!s || (s->empty() && SelectionLength() == 0))
         return;
     d->Edit(OnChange, SelectionStart(), SelectionStart() + SelectionLength(), *s, UndoKind::Record);
@@ -341,17 +352,20 @@ std::string EditorModel::TextRange(Offset start, Offset end) const {
 
 Offset EditorModel::CharStartAt(Offset p) const {
     p = std::clamp<Offset>(p, 0, d->text.Length());
-    const Offset lineStart = d->text.Start(d->text.PieceOf(p));
-    // A character ends at every byte that cannot lead, so the walk starts after the last one.
+    const LineIndex line = d->text.PieceOf(p);
+    const Offset lineStart = d->text.Start(line);
+    const Offset lineEnd = d->text.End(line);
+    // A character ends at every byte past which none goes on, so the walk starts after the
+    // last one. UTF-8 needs only the three bytes before p.
     Offset i = p;
-    while (i > lineStart && IsLead(d->text.At(i - 1)))
+    const Offset stop = d->text.Code() == CodePage::Utf8 ? std::max(lineStart, p - 3) : lineStart;
+    while (i > stop && d->MayJoinNext(d->text.At(i - 1)))
         --i;
     while (i < p) {
-        const bool pair = i + 1 < d->text.Length() &&
-                          codepage::IsTrailByte(static_cast<unsigned char>(d->text.At(i + 1)));
-        if (pair && i + 1 == p)
+        const Offset next = i + d->CharLengthAt(i, lineEnd);
+        if (next > p)
             return i;
-        i += pair ? 2 : 1;
+        i = next;
     }
     return p;
 }
@@ -377,12 +391,33 @@ Offset EditorModel::OffsetOfUtf16(std::int64_t index) const {
     if (units > d->text.Utf16Of(lo)) // on the line break
         return end + (units - d->text.Utf16Of(lo));
     Offset p = d->text.Start(lo);
-    for (; units > 0 && p < end; --units) {
-        const bool pair = IsLead(d->text.At(p)) && p + 1 < end &&
-                          codepage::IsTrailByte(static_cast<unsigned char>(d->text.At(p + 1)));
-        p += pair ? 2 : 1;
+    while (units > 0 && p < end) {
+        const Offset length = d->CharLengthAt(p, end);
+        units -= static_cast<std::int64_t>(codepage::CharUnits(static_cast<std::size_t>(length)));
+        p += length;
     }
-    return p;
+    // An index on the second unit of a pair gives the character's start.
+    return units < 0 ? CharStartAt(p - 1) : p;
+}
+
+CodePage EditorModel::DocumentCodePage() const {
+    return d->text.Code();
+}
+
+bool EditorModel::HasByteOrderMark() const {
+    return d->byteOrderMark;
+}
+
+void EditorModel::SetDocumentCodePage(CodePage cp, bool byteOrderMark) {
+    d->byteOrderMark = cp == CodePage::Utf8 && byteOrderMark;
+    if (cp == d->text.Code())
+        return;
+    const Offset length = d->text.Length();
+    d->NotifyChanging(0, length);
+    d->text.SetCode(cp);
+    d->SetSelectionRaw(CharStartAt(d->anchor), CharStartAt(d->caret));
+    d->Notify({0, 0, 0, true, 0, length, length});
+    d->NotifySelection(false);
 }
 
 bool EditorModel::MoveGapTowardsCaret() {

@@ -10,21 +10,21 @@
 
 #include "TextStorage.h"
 
-
-// The clipboard's text, in code-page bytes. The window layer supplies the system clipboard.
+// The clipboard's text, in the bytes of the editor's code page. The window layer supplies the
+// system clipboard.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
     // Nothing when the clipboard holds no text; an empty text is a text.
-    virtual std::optional<std::string> Text() const = 0;
-    virtual void SetText(std::string_view text) = 0;
+    virtual std::optional<std::string> Text(CodePage cp) const = 0;
+    virtual void SetText(std::string_view text, CodePage cp) = 0;
 };
 
-// A clipboard of its own, for editors that have no window (and for tests).
+// A clipboard of its own, for editors that have no window (and for tests): bytes as they are.
 class MemoryClipboard : public Clipboard {
 public:
-    std::optional<std::string> Text() const override { return text_; }
-    void SetText(std::string_view text) override { text_ = std::string(text); }
+    std::optional<std::string> Text(CodePage) const override { return text_; }
+    void SetText(std::string_view text, CodePage) override { text_ = std::string(text); }
 
 private:
     std::optional<std::string> text_;
@@ -136,6 +136,14 @@ public:
     std::int64_t Utf16Offset(Offset p) const;
     // The offset of the character that starts at UTF-16 unit index (clamped to the text).
     Offset OffsetOfUtf16(std::int64_t index) const;
+
+    // The code page of the document's bytes: GBK for a new or cleared document; the loader
+    // decides it for a file. Changing it leaves the bytes as they are and tells the listeners
+    // that the whole text changed. A UTF-8 file's byte-order mark is no part of the text, so
+    // that nothing goes in before it: the document notes it, and saving writes it first.
+    CodePage DocumentCodePage() const;
+    bool HasByteOrderMark() const;
+    void SetDocumentCodePage(CodePage cp, bool byteOrderMark = false);
 
     // One bounded step of moving the text's gap to the caret, for idle moments: after the
     // caret jumps far, the next keystroke then moves little. Returns whether more steps are

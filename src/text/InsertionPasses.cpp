@@ -13,9 +13,9 @@ namespace text {
 
 namespace {
 
-const std::string kFillBehind = codepage::FromUtf8("后补");
-const std::string kInFront = codepage::FromUtf8("前面");
-const std::string kBehind = codepage::FromUtf8("后面");
+const std::string kFillBehind = codepage::FromUtf8(CodePage::Gbk, "后补");
+const std::string kInFront = codepage::FromUtf8(CodePage::Gbk, "前面");
+const std::string kBehind = codepage::FromUtf8(CodePage::Gbk, "后面");
 
 // A line as the passes see it: trimmed, with its length in columns.
 struct TrimmedLine {
@@ -63,7 +63,8 @@ void PositionPass(EditorModel& document, const InsertionInputs& inputs,
                   const std::function<void()>& betweenLines) {
     const std::vector<std::int64_t> columns = ListedColumns(inputs.positions);
     EveryLine(document, betweenLines, [&](LineIndex i, const TrimmedLine& line) {
-        document.ReplaceLine(i, InsertAtColumns(line.bytes, columns, inputs.content));
+        document.ReplaceLine(
+            i, InsertAtColumns(document.DocumentCodePage(), line.bytes, columns, inputs.content));
         return true;
     });
 }
@@ -72,13 +73,14 @@ bool EdgeModePass(EditorModel& document, const InsertionInputs& inputs,
                   const std::function<std::int32_t()>& maxColumn,
                   const std::function<void()>& betweenLines) {
     const bool padding = inputs.mode == FillInFrontMode() || inputs.mode == kFillBehind;
-    const auto contentColumns = static_cast<std::int64_t>(codepage::Utf16Length(inputs.content));
+    const auto contentColumns = static_cast<std::int64_t>(
+        codepage::Utf16Length(document.DocumentCodePage(), inputs.content));
     bool completed = true;
     EveryLine(document, betweenLines, [&](LineIndex i, const TrimmedLine& line) {
         if (!padding) {
-            document.ReplaceLine(i,
-                                 InsertAtColumns(line.bytes, EdgeColumns(inputs.mode, line.columns),
-                                                 inputs.content));
+            document.ReplaceLine(i, InsertAtColumns(document.DocumentCodePage(), line.bytes,
+                                                    EdgeColumns(inputs.mode, line.columns),
+                                                    inputs.content));
             return true;
         }
         const std::int32_t maxCol = maxColumn();

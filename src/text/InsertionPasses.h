@@ -12,9 +12,9 @@
 namespace text {
 
 struct InsertionInputs {
-    std::string content;   // as typed; blanks around it are inserted too
-    std::string positions; // trimmed
-    std::string mode;      // trimmed
+    std::string content;   // in the document's code page, as typed; blanks around it go in too
+    std::string positions; // GBK, trimmed
+    std::string mode;      // GBK, trimmed
 };
 
 // The content inserted before the listed columns of every line.

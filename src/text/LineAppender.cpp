@@ -13,8 +13,21 @@ void LineAppender::Add(std::string_view part, bool lineEnds) {
 void LineAppender::Flush() {
     if (run_.empty())
         return;
-    editor_.AppendText(run_);
+    detector_.Feed(run_);
+    // Every run but the last holds a megabyte, so the first holds the whole mark if any.
+    std::string_view bytes = run_;
+    const bool mark = detector_.StartsWithByteOrderMark();
+    if (firstRun_ && mark)
+        bytes.remove_prefix(codepage::kUtf8ByteOrderMark.size());
+    firstRun_ = false;
+    editor_.SetDocumentCodePage(detector_.SoFar(), mark);
+    editor_.AppendText(bytes);
     run_.clear();
+}
+
+void LineAppender::Finish() {
+    Flush();
+    editor_.SetDocumentCodePage(detector_.Result(), detector_.StartsWithByteOrderMark());
 }
 
 void AppendFileLines(EditorModel& editor, const std::filesystem::path& path) {
@@ -24,8 +37,8 @@ void AppendFileLines(EditorModel& editor, const std::filesystem::path& path) {
             appender.Add(part, lineEnds);
         });
     } catch (...) {
-        appender.Flush();
+        appender.Finish();
         throw;
     }
-    appender.Flush();
+    appender.Finish();
 }

@@ -118,6 +118,7 @@ void RepairMatchingLines(EditorModel& document, EditorModel& scratch,
     const Offset start = document.SelectionStart();
     const Offset length = document.SelectionLength();
     scratch.ClearText();
+    scratch.SetDocumentCodePage(document.DocumentCodePage());
     const std::string selected = document.SelectedText();
     if (selected.empty())
         return;
@@ -147,7 +148,8 @@ void RemoveLastCharacter(EditorModel& document) {
     const std::string last = document.LineAt(count - 1);
     if (last.empty())
         return;
-    document.ReplaceLine(count - 1, last.substr(0, codepage::CharStart(last, last.size() - 1)));
+    document.ReplaceLine(count - 1, last.substr(0, codepage::CharStart(document.DocumentCodePage(),
+                                                                       last, last.size() - 1)));
 }
 
 void BracketContent(EditorModel& document) {

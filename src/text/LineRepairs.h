@@ -20,7 +20,7 @@ void RepairMatchingLines(EditorModel& document, EditorModel& scratch,
                          const std::function<std::string(const std::string&)>& rewrite,
                          const std::function<void()>& betweenLines);
 
-// The last counted line loses its last character, both bytes of a double-byte one.
+// The last counted line loses its last character, every byte of a multi-byte one.
 void RemoveLastCharacter(EditorModel& document);
 
 // "(" before a non-empty first line that holds none, ")" after a non-empty last line that holds

@@ -16,16 +16,16 @@ TStringFunction* StrFunc = nullptr;
 namespace {
 
 const std::string kLineBreak = "\r\n";
-const std::string kFullWidthSpace = "\xA1\xA1";
 
-// The text without its single-byte characters for which remove is true. Double-byte characters
+// The text without its single-byte characters for which remove is true. Multi-byte characters
 // are kept whole, so a second byte with the value of a letter survives.
-template <typename Remove> std::string RemoveSingleByteChars(std::string_view s, Remove remove) {
+template <typename Remove>
+std::string RemoveSingleByteChars(CodePage cp, std::string_view s, Remove remove) {
     std::string result;
     result.reserve(s.size());
     std::size_t kept = 0; // start of the run not yet copied
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t length = codepage::CharLength(s, i);
+        const std::size_t length = codepage::CharLength(cp, s, i);
         if (length == 1 && remove(static_cast<unsigned char>(s[i]))) {
             result.append(s, kept, i - kept);
             kept = i + 1;
@@ -47,17 +47,24 @@ template <typename LineText> std::string JoinedLines(EditorModel& editor, LineTe
 }
 
 void ChangeSelectionCase(TStringFunction& functions, EditorModel& editor,
-                         std::string (*changeCase)(std::string_view)) {
+                         std::string (*changeCase)(CodePage, std::string_view)) {
     const Offset start = editor.SelectionStart();
     const Offset length = editor.SelectionLength();
     const std::string selected = editor.SelectedText();
     if (!selected.empty()) {
-        functions.ReplaceSelection(editor, changeCase(selected));
+        functions.ReplaceSelection(editor, changeCase(editor.DocumentCodePage(), selected));
         editor.SetSelection(start, length);
     } else {
         editor.SelectWholeText();
-        functions.ReplaceSelection(editor, changeCase(editor.WholeText()));
+        functions.ReplaceSelection(editor,
+                                   changeCase(editor.DocumentCodePage(), editor.WholeText()));
     }
+}
+
+// A pair GBK leaves undefined decodes to U+FFFD, which goes back as one "?".
+bool GbkPairGoesBackAsTwoBytes(std::string_view text, std::size_t i) {
+    const char32_t unit = codepage::DecodeChar(CodePage::Gbk, text, i, 2).codePoint;
+    return codepage::GbkEncodedLength(static_cast<char16_t>(unit)) > 1;
 }
 
 // The HTML page of text: each line, cut at CR LF, lone CR or lone LF, followed by "<br>".
@@ -96,8 +103,9 @@ void TStringFunction::DeleteBlankLines(EditorModel& editor) {
 }
 
 void TStringFunction::DeleteSpaces(EditorModel& editor) {
-    const std::string noSpaces =
-        text::ReplaceAll(text::ReplaceAll(editor.WholeText(), " ", ""), kFullWidthSpace, "");
+    const CodePage cp = editor.DocumentCodePage();
+    const std::string noSpaces = text::ReplaceAll(
+        cp, text::ReplaceAll(cp, editor.WholeText(), " ", ""), codepage::FromUtf8(cp, "　"), "");
     editor.SelectWholeText();
     ReplaceSelection(editor, noSpaces);
 }
@@ -105,13 +113,15 @@ void TStringFunction::DeleteSpaces(EditorModel& editor) {
 // One pass per digit would remove the same bytes, since a digit is never part of a double-byte
 // character; one pass costs one read and one write of the text instead of ten.
 void TStringFunction::DeleteDigits(EditorModel& editor) {
-    editor.SetWholeText(RemoveSingleByteChars(editor.WholeText(), ascii::IsDigit));
+    editor.SetWholeText(
+        RemoveSingleByteChars(editor.DocumentCodePage(), editor.WholeText(), ascii::IsDigit));
 }
 
 // Removing a letter that stands as a character of its own never joins or splits the characters
 // around it, so one pass removes what a pass per letter would.
 void TStringFunction::DeleteLetters(EditorModel& editor) {
-    editor.SetWholeText(RemoveSingleByteChars(editor.WholeText(), ascii::IsLetter));
+    editor.SetWholeText(
+        RemoveSingleByteChars(editor.DocumentCodePage(), editor.WholeText(), ascii::IsLetter));
 }
 
 void TStringFunction::SelectionToUpper(EditorModel& editor) {
@@ -124,8 +134,8 @@ void TStringFunction::SelectionToLower(EditorModel& editor) {
 
 void TStringFunction::CapitalizeLines(EditorModel& editor) {
     const std::string capitalized =
-        JoinedLines(editor, [this](std::string& out, LineIndex, const std::string& line) {
-            out.append(CapitalizeWords(line)).append(kLineBreak);
+        JoinedLines(editor, [this, &editor](std::string& out, LineIndex, const std::string& line) {
+            out.append(CapitalizeWords(editor.DocumentCodePage(), line)).append(kLineBreak);
         });
     editor.SelectWholeText();
     ReplaceSelection(editor, capitalized);
@@ -164,8 +174,8 @@ void TStringFunction::SelectCaretLine(EditorModel& editor) {
                         static_cast<Offset>(editor.LineAt(row).size()));
 }
 
-std::string TStringFunction::CapitalizeWords(std::string_view text) {
-    std::string result = text::LowerCase(text);
+std::string TStringFunction::CapitalizeWords(CodePage cp, std::string_view text) {
+    std::string result = text::LowerCase(cp, text);
     bool wordStart = true;
     for (char& c : result) {
         const auto b = static_cast<unsigned char>(c);
@@ -194,18 +204,23 @@ std::int32_t TStringFunction::CountVisibleAscii(std::string_view text) {
     }));
 }
 
-std::int32_t TStringFunction::CountHighBytes(std::string_view text) {
-    return static_cast<std::int32_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x7F; }));
+// GBK counts DEL with the high bytes, as the platform's counter does; in UTF-8 the high bytes
+// are exactly those of multi-byte characters and undecodable bytes.
+std::int32_t TStringFunction::CountHighBytes(CodePage cp, std::string_view text) {
+    const unsigned char first = cp == CodePage::Utf8 ? 0x80 : 0x7F;
+    return static_cast<std::int32_t>(std::count_if(text.begin(), text.end(), [first](char c) {
+        return static_cast<unsigned char>(c) >= first;
+    }));
 }
 
-// Each character is one UTF-16 unit. A single-byte character decodes to ASCII, the euro sign or
-// U+FFFD, all of which go back as one byte, so only double-byte characters need the round trip.
-std::int32_t TStringFunction::CountMultiByteChars(std::string_view text) {
+// GBK: each character is one UTF-16 unit. A single-byte character decodes to ASCII, the euro
+// sign or U+FFFD, all of which go back as one byte, so only double-byte characters need the
+// round trip. UTF-8: every character of more than one byte, once each.
+std::int32_t TStringFunction::CountMultiByteChars(CodePage cp, std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = codepage::CharLength(text, i);
-        if (length == 2 && codepage::EncodedLength(codepage::DecodeChar(text, i, 2).unit) > 1)
+        const std::size_t length = codepage::CharLength(cp, text, i);
+        if (length > 1 && (cp == CodePage::Utf8 || GbkPairGoesBackAsTwoBytes(text, i)))
             ++count;
         i += length;
     }
@@ -213,7 +228,7 @@ std::int32_t TStringFunction::CountMultiByteChars(std::string_view text) {
 }
 
 const std::string& FillInFrontMode() {
-    static const std::string mode = codepage::FromUtf8("前补");
+    static const std::string mode = codepage::FromUtf8(CodePage::Gbk, "前补");
     return mode;
 }
 

@@ -26,16 +26,16 @@ public:
     void JoinLines(EditorModel& editor);
     void SelectCaretLine(EditorModel& editor);
 
-    std::string CapitalizeWords(std::string_view text);
+    std::string CapitalizeWords(CodePage cp, std::string_view text);
     bool IsLowerLetter(unsigned char byte);
     unsigned char UpLetter(unsigned char byte);
     std::string TrimLineEnd(std::string_view text);
 
     std::int32_t CountVisibleAscii(std::string_view text);
-    std::int32_t CountHighBytes(std::string_view text);
-    std::int32_t CountMultiByteChars(std::string_view text);
+    std::int32_t CountHighBytes(CodePage cp, std::string_view text);
+    std::int32_t CountMultiByteChars(CodePage cp, std::string_view text);
 
-    // Fill in front ("前补", in code-page bytes) or behind (any other mode) up to target bytes.
+    // Fill in front ("前补", in GBK bytes) or behind (any other mode) up to target bytes.
     std::string PadLine(std::string_view line, std::string_view pad, std::string_view mode,
                         std::int32_t target);
 
@@ -43,7 +43,7 @@ public:
     void TextToHtml(const std::filesystem::path& source, const std::filesystem::path& target);
 };
 
-// PadLine's mode that fills in front, "前补" in code-page bytes; any other mode fills behind.
+// PadLine's mode that fills in front, "前补" in GBK bytes; any other mode fills behind.
 const std::string& FillInFrontMode();
 
 // The one instance: created before the application object, destroyed after the message loop.

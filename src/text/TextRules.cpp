@@ -16,7 +16,8 @@ bool IsBlankByte(char c) {
 }
 
 // Applies change to every single-byte character; double-byte characters are copied untouched.
-template <typename Change> std::string MapSingleBytes(std::string_view s, Change change) {
+template <typename Change>
+std::string MapSingleBytes(CodePage cp, std::string_view s, Change change) {
     std::string result(s);
     const std::size_t n = result.size();
     for (std::size_t i = 0; i < n;) {
@@ -25,14 +26,14 @@ template <typename Change> std::string MapSingleBytes(std::string_view s, Change
             result[i] = static_cast<char>(change(b));
             ++i;
         } else {
-            i += codepage::CharLength(result, i);
+            i += codepage::CharLength(cp, result, i);
         }
     }
     return result;
 }
 
 [[noreturn]] void NotAnInteger(std::string_view s) {
-    throw AppError("'" + codepage::ToUtf8(s) + "' is not a valid integer value");
+    throw AppError("'" + codepage::ToUtf8(CodePage::Gbk, s) + "' is not a valid integer value");
 }
 
 // Every byte of digits a digit of base, spelling a value that fits 64 bits; false when a byte is
@@ -80,15 +81,16 @@ bool IsBlank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), IsBlankByte);
 }
 
-std::string UpperCase(std::string_view s) {
-    return MapSingleBytes(s, ascii::ToUpper);
+std::string UpperCase(CodePage cp, std::string_view s) {
+    return MapSingleBytes(cp, s, ascii::ToUpper);
 }
 
-std::string LowerCase(std::string_view s) {
-    return MapSingleBytes(s, ascii::ToLower);
+std::string LowerCase(CodePage cp, std::string_view s) {
+    return MapSingleBytes(cp, s, ascii::ToLower);
 }
 
-std::string ReplaceAll(std::string_view s, std::string_view pattern, std::string_view replacement) {
+std::string ReplaceAll(CodePage cp, std::string_view s, std::string_view pattern,
+                       std::string_view replacement) {
     if (pattern.empty())
         return std::string(s);
     std::string result;
@@ -97,8 +99,8 @@ std::string ReplaceAll(std::string_view s, std::string_view pattern, std::string
     std::size_t from = 0;     // where the search goes on
     std::size_t boundary = 0; // a character start at or after copied, so no walk is repeated
     for (std::size_t hit; (hit = s.find(pattern, from)) != std::string_view::npos;) {
-        boundary += codepage::CharStart(s.substr(boundary), hit - boundary);
-        if (boundary != hit) { // the second byte of a double-byte character
+        boundary += codepage::CharStart(cp, s.substr(boundary), hit - boundary);
+        if (boundary != hit) { // inside a multi-byte character
             from = hit + 1;
             continue;
         }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "CodePage.h"
+
 // The text rules every command uses. Texts are code-page bytes; positions are 1-based.
 namespace text {
 
@@ -16,13 +18,14 @@ std::string TrimEnd(std::string_view s);
 // Whether trimming leaves nothing, without building the trimmed text.
 bool IsBlank(std::string_view s);
 
-// ASCII letters only; no byte of a double-byte character ever changes.
-std::string UpperCase(std::string_view s);
-std::string LowerCase(std::string_view s);
+// ASCII letters only; no byte of a multi-byte character ever changes.
+std::string UpperCase(CodePage cp, std::string_view s);
+std::string LowerCase(CodePage cp, std::string_view s);
 
-// Case-sensitive, left to right, non-overlapping; an occurrence never starts on the second byte
-// of a double-byte character. An empty pattern leaves the text unchanged.
-std::string ReplaceAll(std::string_view s, std::string_view pattern, std::string_view replacement);
+// Case-sensitive, left to right, non-overlapping; an occurrence never starts inside a multi-byte
+// character. An empty pattern leaves the text unchanged.
+std::string ReplaceAll(CodePage cp, std::string_view s, std::string_view pattern,
+                       std::string_view replacement);
 
 // 1-based position of the first occurrence of sub, byte for byte; 0 when none or sub is empty.
 std::size_t Find(std::string_view sub, std::string_view s);
@@ -36,7 +39,8 @@ void DeleteRange(std::string& s, std::int64_t pos, std::int64_t count);
 std::string NumberToText(std::int64_t value);
 
 // Signed 64-bit integer: leading ASCII spaces, optional sign, decimal or "$"/"x"/"0x" hex, and
-// nothing after. Throws AppError "'%s' is not a valid integer value" otherwise.
+// nothing after. Throws AppError "'%s' is not a valid integer value" otherwise; s is GBK, like
+// every text the commands read from their inputs other than the document's own text.
 std::int64_t TextToInt64(std::string_view s);
 
 } // namespace text

@@ -16,10 +16,6 @@ constexpr char LF = '\n';
 constexpr std::size_t kByteRoom = 64 << 10;
 constexpr std::size_t kPieceRoom = 4 << 10;
 
-bool IsLead(char c) {
-    return codepage::IsLeadByte(static_cast<unsigned char>(c));
-}
-
 } // namespace
 
 LineIndex TextStorage::PieceOf(Offset p) const {
@@ -76,18 +72,34 @@ std::int64_t TextStorage::Utf16Between(Offset from, Offset to) const {
     if (to <= gap || from >= gap) {
         const char* base = to <= gap ? text_.front() + from : text_.back() + (from - gap);
         return static_cast<std::int64_t>(
-            codepage::Utf16Length({base, static_cast<std::size_t>(to - from)}));
+            codepage::Utf16Length(codePage_, {base, static_cast<std::size_t>(to - from)}));
     }
     std::string_view front(text_.front() + from, static_cast<std::size_t>(gap - from));
     std::string_view back(text_.back(), static_cast<std::size_t>(to - gap));
+    if (codePage_ == CodePage::Utf8) {
+        // The character that holds the first byte behind the gap starts at most three bytes
+        // before it and is counted on its own.
+        const Offset lookBack = std::max(from, gap - 3);
+        const std::string near = Range(lookBack, std::min(to, gap + 4));
+        const auto gapInNear = static_cast<std::size_t>(gap - lookBack);
+        const std::size_t start = codepage::CharStart(codePage_, near, gapInNear);
+        const std::size_t length = codepage::CharLength(codePage_, near, start);
+        front.remove_suffix(gapInNear - start);
+        back.remove_prefix(start + length - gapInNear);
+        return static_cast<std::int64_t>(codepage::Utf16Length(codePage_, front) +
+                                         codepage::CharUnits(length) +
+                                         codepage::Utf16Length(codePage_, back));
+    }
     // A run of lead bytes pairs off from its start; an odd one's last byte takes the first
     // byte behind the gap when that can trail.
     std::size_t leads = 0;
-    while (leads < front.size() && IsLead(front[front.size() - 1 - leads]))
+    while (leads < front.size() &&
+           codepage::IsLeadByte(static_cast<unsigned char>(front[front.size() - 1 - leads])))
         ++leads;
     if (leads % 2 == 1 && codepage::IsTrailByte(static_cast<unsigned char>(back[0])))
         back.remove_prefix(1);
-    return static_cast<std::int64_t>(codepage::Utf16Length(front) + codepage::Utf16Length(back));
+    return static_cast<std::int64_t>(codepage::Utf16Length(codePage_, front) +
+                                     codepage::Utf16Length(codePage_, back));
 }
 
 std::int64_t TextStorage::Utf16Into(LineIndex i, Offset p) const {
@@ -165,10 +177,10 @@ PieceSplice TextStorage::Replace(Offset a, Offset b, std::string_view s) {
     }
     // The window [left, right) holds every byte whose character or line break may change.
     Offset left = std::max(regionStart, a - 1);
-    while (left > regionStart && IsLead(At(left - 1)))
+    while (left > regionStart && MayJoinNext(At(left - 1)))
         --left;
     Offset right = std::min(b + 1, regionEnd);
-    while (right < regionEnd && IsLead(At(right - 1)))
+    while (right < regionEnd && MayJoinNext(At(right - 1)))
         ++right;
     const std::int64_t prefixUtf16 = Utf16Into(p0, left);
     const std::int64_t suffixUtf16 = Utf16After(p1, right);
@@ -192,7 +204,7 @@ PieceSplice TextStorage::Replace(Offset a, Offset b, std::string_view s) {
     auto addPiece = [&](std::size_t end, bool last) {
         const std::int64_t utf16 = (inserted == 0 ? prefixUtf16 : 0) + (last ? suffixUtf16 : 0) +
                                    static_cast<std::int64_t>(codepage::Utf16Length(
-                                       window.substr(pieceStart, end - pieceStart)));
+                                       codePage_, window.substr(pieceStart, end - pieceStart)));
         const Offset bytesEnd = left + static_cast<Offset>(end) + (last ? regionEnd - right : 0);
         pieces_.pushAtGap({pieceOffset, regionUtf16Start + insertedUtf16});
         maxUtf16_.Add(utf16);
@@ -225,6 +237,13 @@ void TextStorage::Reset(std::string_view s) {
     Replace(0, 0, s);
 }
 
+void TextStorage::SetCode(CodePage cp) {
+    if (cp == codePage_)
+        return;
+    codePage_ = cp;
+    Reset(Range(0, Length()));
+}
+
 void TextStorage::Check() const {
     auto fail = [](const char* what) { throw std::logic_error(what); };
     if (Pieces() < 1 || Start(0) != 0)
@@ -241,7 +260,7 @@ void TextStorage::Check() const {
         const std::string bytes = Range(start, end);
         if (bytes.find("\r\n") != std::string::npos)
             fail("CR LF inside a piece");
-        const auto utf16 = static_cast<std::int64_t>(codepage::Utf16Length(bytes));
+        const auto utf16 = static_cast<std::int64_t>(codepage::Utf16Length(codePage_, bytes));
         if (utf16 != Utf16Of(i))
             fail("cached UTF-16 length is wrong");
         maxUtf16 = std::max(maxUtf16, utf16);

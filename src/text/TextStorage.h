@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "CodePage.h"
 #include "GapBuffer.h"
 
 // Byte offsets into an editor's text (0-based) and line indexes (0-based).
@@ -104,6 +105,9 @@ public:
     // Replaces bytes [a, b) by s and re-cuts the pieces the edit touched.
     PieceSplice Replace(Offset a, Offset b, std::string_view s);
     void Reset(std::string_view s);
+    // The code page that cuts the bytes into characters; changing it counts every piece again.
+    CodePage Code() const { return codePage_; }
+    void SetCode(CodePage cp);
     // Stands the byte gap at p, where the next edits are expected. Queries answer the same
     // wherever it stands.
     void MoveGap(Offset p) { text_.moveGap(static_cast<std::size_t>(p)); }
@@ -127,9 +131,13 @@ private:
     bool Holds(LineIndex i, Offset p) const {
         return i >= 0 && i < Pieces() && Start(i) <= p && (i + 1 == Pieces() || p < Start(i + 1));
     }
+    bool MayJoinNext(char c) const {
+        return codepage::MayJoinNext(codePage_, static_cast<unsigned char>(c));
+    }
     void MovePieceGap(LineIndex pos);
     void RecomputeMax() const;
 
+    CodePage codePage_ = CodePage::Gbk;
     GapBuffer<char> text_;
     GapBuffer<Piece> pieces_;
     std::int64_t utf16Length_ = 0;

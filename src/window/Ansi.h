@@ -7,13 +7,14 @@
 
 #include "CodePage.h"
 
-// Controls hold QString; commands work on code-page bytes. These are the two crossings.
-inline std::string AnsiText(const QString& text) {
+// Controls hold QString; commands work on bytes of a code page: the document's for text that
+// goes into it or comes from it, GBK for the commands' own inputs. These are the two crossings.
+inline std::string AnsiText(CodePage cp, const QString& text) {
     return codepage::FromUtf16(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+        cp, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
-inline QString FromAnsi(std::string_view bytes) {
-    const std::u16string units = codepage::ToUtf16(bytes);
+inline QString FromAnsi(CodePage cp, std::string_view bytes) {
+    const std::u16string units = codepage::ToUtf16(cp, bytes);
     return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
 }

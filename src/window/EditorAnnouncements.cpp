@@ -25,15 +25,16 @@ bool EditorAnnouncements::WithinLimit(Offset bytes) {
 void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
     if (!QAccessible::isActive() || valueChanged_ || !WithinLimit(end - start))
         return;
-    edits_.push_back(
-        {int(model_.Utf16Offset(start)), FromAnsi(model_.TextRange(start, end)), QString()});
+    edits_.push_back({int(model_.Utf16Offset(start)),
+                      FromAnsi(model_.DocumentCodePage(), model_.TextRange(start, end)),
+                      QString()});
 }
 
 void EditorAnnouncements::NoteInserted(const TextChange& change) {
     if (edits_.empty() || valueChanged_ || !WithinLimit(change.insertedBytes))
         return;
-    edits_.back().inserted =
-        FromAnsi(model_.TextRange(change.at, change.at + change.insertedBytes));
+    edits_.back().inserted = FromAnsi(
+        model_.DocumentCodePage(), model_.TextRange(change.at, change.at + change.insertedBytes));
 }
 
 void EditorAnnouncements::Announce() {

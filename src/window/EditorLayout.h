@@ -55,10 +55,13 @@ public:
         }
         return x + qreal(units) / 64;
     }
-    qreal Advance(char16_t unit) {
-        float& w = advances_[unit];
+    // Characters outside the BMP are rare enough to be measured each time.
+    qreal Advance(char32_t codePoint) {
+        if (codePoint > 0xFFFF)
+            return fm_.horizontalAdvance(QString::fromUcs4(&codePoint, 1));
+        float& w = advances_[codePoint];
         if (w < 0)
-            w = float(fm_.horizontalAdvance(QChar(unit)));
+            w = float(fm_.horizontalAdvance(QChar(char16_t(codePoint))));
         return w;
     }
     qreal StandInWidth(unsigned char byte) {
@@ -97,9 +100,9 @@ struct Glyph {
     Offset offset = 0; // in the piece
     int length = 1;    // bytes
     GlyphKind kind = GlyphKind::Text;
-    char16_t unit = 0;
-    unsigned char bytes[2] = {0, 0};
-    qreal x = 0; // from the piece's left edge
+    char32_t codePoint = 0;
+    unsigned char bytes[2] = {0, 0}; // of a stand-in, which is at most two bytes
+    qreal x = 0;                     // from the piece's left edge
     qreal width = 0;
 };
 
@@ -169,7 +172,7 @@ public:
         g.bytes[0] = byte;
         if (byte >= 0x20 && byte < 0x7F) { // most bytes: no table look-up needed
             g.kind = GlyphKind::Text;
-            g.unit = byte;
+            g.codePoint = byte;
             g.width = metrics_.AsciiAdvance(byte);
         } else if (byte == '\t') {
             g.kind = GlyphKind::Tab;
@@ -178,14 +181,15 @@ public:
             g.kind = GlyphKind::StandIn;
             g.width = metrics_.StandInWidth(byte);
         } else {
-            g.length = int(codepage::CharLength(buffer_, i));
+            g.length = int(codepage::CharLength(model_.DocumentCodePage(), buffer_, i));
             if (g.length == 2)
                 g.bytes[1] = static_cast<unsigned char>(buffer_[i + 1]);
-            const codepage::DecodedChar decoded = codepage::DecodeChar(buffer_, i, g.length);
+            const codepage::DecodedChar decoded =
+                codepage::DecodeChar(model_.DocumentCodePage(), buffer_, i, g.length);
             if (decoded.valid) {
                 g.kind = GlyphKind::Text;
-                g.unit = decoded.unit;
-                g.width = metrics_.Advance(decoded.unit);
+                g.codePoint = decoded.codePoint;
+                g.width = metrics_.Advance(decoded.codePoint);
             } else {
                 g.kind = GlyphKind::StandIn;
                 g.width = metrics_.StandInWidth(g.bytes[0]);
@@ -199,11 +203,12 @@ public:
     }
 
 private:
-    // Makes the buffer hold pos_ and, where the piece has it, the byte after it.
+    // Makes the buffer hold pos_ and, where the piece has them, the three bytes after it: the
+    // longest character.
     void Fill() {
         const Offset bufferEnd = bufferStart_ + Offset(buffer_.size());
         const bool holdsPos = pos_ >= bufferStart_ && pos_ < bufferEnd;
-        const bool holdsNext = pos_ + 1 < bufferEnd || bufferEnd == pieceLength_;
+        const bool holdsNext = pos_ + 3 < bufferEnd || bufferEnd == pieceLength_;
         if (holdsPos && holdsNext)
             return;
         bufferStart_ = pos_;

@@ -48,7 +48,13 @@ struct EditorPainter::LinePicture {
         }
         if (!runOpen || runs.back().selected != selected)
             runs.push_back({x, QString(), selected});
-        runs.back().text += QChar(g.unit);
+        QString& text = runs.back().text;
+        if (QChar::requiresSurrogates(g.codePoint)) {
+            text += QChar(QChar::highSurrogate(g.codePoint));
+            text += QChar(QChar::lowSurrogate(g.codePoint));
+        } else {
+            text += QChar(char16_t(g.codePoint));
+        }
         runOpen = true;
     }
 };

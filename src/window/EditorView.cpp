@@ -306,14 +306,15 @@ struct EditorView::Impl : EditorListener {
     Offset PreviousChar(Offset p) const {
         if (p <= 0)
             return 0;
-        // The character holding p - 2 starts at most three bytes back, and the bytes from
-        // there hold the character before p or the line break in front of it.
-        const Offset from = model.CharStartAt(std::max<Offset>(0, p - 2));
-        return from + charsteps::PreviousCharStart(model.TextRange(from, p));
+        // The character before p starts at most four bytes back: the bytes from the start of
+        // the character holding p - 4 hold it, or the line break in front of it.
+        const Offset from = model.CharStartAt(std::max<Offset>(0, p - 4));
+        return from +
+               charsteps::PreviousCharStart(model.DocumentCodePage(), model.TextRange(from, p));
     }
 
     Offset NextChar(Offset p) const {
-        return p + charsteps::NextCharLength(model.TextRange(p, p + 2));
+        return p + charsteps::NextCharLength(model.DocumentCodePage(), model.TextRange(p, p + 4));
     }
 
     Offset PieceEnd(LineIndex piece) const {
@@ -326,7 +327,7 @@ struct EditorView::Impl : EditorListener {
         const std::string line = model.LineAt(piece);
         if (p - start >= Offset(line.size()))
             return piece < LastPiece() ? model.LineStartOffset(piece + 1) : p;
-        return start + charsteps::NextWordStart(line, p - start);
+        return start + charsteps::NextWordStart(model.DocumentCodePage(), line, p - start);
     }
 
     Offset WordLeft(Offset p) const {
@@ -334,14 +335,16 @@ struct EditorView::Impl : EditorListener {
         const Offset start = model.LineStartOffset(piece);
         if (p == start)
             return piece > 0 ? PieceEnd(piece - 1) : p;
-        return start + charsteps::PreviousWordStart(model.LineAt(piece), p - start);
+        return start + charsteps::PreviousWordStart(model.DocumentCodePage(), model.LineAt(piece),
+                                                    p - start);
     }
 
     // The word (or run of blanks or signs) under offset p.
     std::pair<Offset, Offset> WordAt(Offset p) const {
         const LineIndex piece = model.LineFromOffset(p);
         const Offset start = model.LineStartOffset(piece);
-        const auto [first, end] = charsteps::WordAround(model.LineAt(piece), p - start);
+        const auto [first, end] =
+            charsteps::WordAround(model.DocumentCodePage(), model.LineAt(piece), p - start);
         return {start + first, start + end};
     }
 
@@ -422,7 +425,7 @@ struct EditorView::Impl : EditorListener {
         case EditorAction::TypeTab:
             return model.TypeText("\t");
         case EditorAction::TypeText:
-            return model.TypeText(AnsiText(typed));
+            return model.TypeText(AnsiText(model.DocumentCodePage(), typed));
         default:
             return;
         }
@@ -696,7 +699,7 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event) {
         if (a.type == QInputMethodEvent::Cursor)
             d->preeditCursor = std::clamp(a.start, 0, int(d->preedit.size()));
     if (!event->commitString().isEmpty())
-        d->model.TypeText(AnsiText(event->commitString()));
+        d->model.TypeText(AnsiText(d->model.DocumentCodePage(), event->commitString()));
     if (hadPreedit || !d->preedit.isEmpty()) {
         d->UpdateRows(d->model.LineFromOffset(d->model.Caret()),
                       d->model.LineFromOffset(d->model.Caret()));
@@ -719,7 +722,7 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorRectangle:
         return d->CharBox(model.Anchor(), 1).toAlignedRect().translated(viewport()->pos());
     case Qt::ImCurrentSelection:
-        return FromAnsi(model.SelectedText());
+        return FromAnsi(model.DocumentCodePage(), model.SelectedText());
     case Qt::ImMaximumTextLength:
         return QVariant();
     case Qt::ImSurroundingText:
@@ -734,13 +737,15 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
         const Offset start =
             model.CharStartAt(std::max(model.LineStartOffset(piece), caret - kAround));
         const Offset end = model.CharStartAt(std::min(d->PieceEnd(piece), caret + kAround));
-        const int cursor = int(codepage::Utf16Length(model.TextRange(start, caret)));
+        const int cursor =
+            int(codepage::Utf16Length(model.DocumentCodePage(), model.TextRange(start, caret)));
         if (query == Qt::ImCursorPosition)
             return cursor;
         const Offset anchor = std::clamp(model.Anchor(), start, end);
         if (query == Qt::ImAnchorPosition)
-            return int(codepage::Utf16Length(model.TextRange(start, anchor)));
-        const QString text = FromAnsi(model.TextRange(start, end));
+            return int(
+                codepage::Utf16Length(model.DocumentCodePage(), model.TextRange(start, anchor)));
+        const QString text = FromAnsi(model.DocumentCodePage(), model.TextRange(start, end));
         if (query == Qt::ImTextBeforeCursor)
             return text.left(cursor);
         if (query == Qt::ImTextAfterCursor)

@@ -253,7 +253,7 @@ QString ApplicationTitle() {
 }
 
 QString ErrorReportText(const QString& message) {
-    const std::string bytes = codepage::FromUtf16(message.toStdU16String());
+    const std::string bytes = codepage::FromUtf16(CodePage::Gbk, message.toStdU16String());
     if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) > '.')
         return message + '.';
     return message;

@@ -6,22 +6,23 @@
 
 #include "CodePage.h"
 
-std::optional<std::string> QtClipboard::Text() const {
+std::optional<std::string> QtClipboard::Text(CodePage cp) const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText())
         return std::nullopt;
     const QString shared = data->text();
-    if (shared == lastShared_)
+    if (shared == lastShared_ && cp == lastCodePage_)
         return lastBytes_;
     QString crlf = shared;
     crlf.replace("\r\n", "\n").replace('\n', "\r\n");
-    return codepage::FromUtf16(crlf.toStdU16String());
+    return codepage::FromUtf16(cp, crlf.toStdU16String());
 }
 
-void QtClipboard::SetText(std::string_view text) {
-    QString shared = QString::fromStdU16String(codepage::ToUtf16(text));
+void QtClipboard::SetText(std::string_view text, CodePage cp) {
+    QString shared = QString::fromStdU16String(codepage::ToUtf16(cp, text));
     shared.replace("\r\n", "\n");
     QGuiApplication::clipboard()->setText(shared);
     lastBytes_ = text;
+    lastCodePage_ = cp;
     lastShared_ = shared;
 }

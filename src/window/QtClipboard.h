@@ -9,13 +9,15 @@
 
 // The system clipboard for an editor. Other programs on this platform end lines with LF, the
 // editor with CR LF: copying hands LF out, pasting turns a lone LF into CR LF. Text this
-// clipboard put there itself comes back byte for byte, even bytes the code page cannot decode.
+// clipboard put there itself comes back byte for byte into an editor of the same code page, even
+// bytes the code page cannot decode.
 class QtClipboard : public Clipboard {
 public:
-    std::optional<std::string> Text() const override;
-    void SetText(std::string_view text) override;
+    std::optional<std::string> Text(CodePage cp) const override;
+    void SetText(std::string_view text, CodePage cp) override;
 
 private:
     std::string lastBytes_;
+    CodePage lastCodePage_ = CodePage::Gbk;
     QString lastShared_;
 };

@@ -92,8 +92,9 @@ QString CaretText(const CaretPos& caret) {
 using text::InsertionInputs;
 
 InsertionInputs ReadInputs(const TForm1& form) {
-    return {AnsiText(form.Edit1->text()), text::Trim(AnsiText(form.ComboBox1->currentText())),
-            text::Trim(AnsiText(form.ComboBox2->currentText()))};
+    return {AnsiText(form.mFile.DocumentCodePage(), form.Edit1->text()),
+            text::Trim(AnsiText(CodePage::Gbk, form.ComboBox1->currentText())),
+            text::Trim(AnsiText(CodePage::Gbk, form.ComboBox2->currentText()))};
 }
 
 void ClearInputs(TForm1& form) {
@@ -161,7 +162,8 @@ private:
 bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButtons& buttons) {
     for (const std::string& item : text::SplitAtCommas(positions)) {
         if (text::TextToInt64(item) > MaxCol) {
-            const QString message = "注意：所新增内容位置" + FromAnsi(item) + "大于最大列数！";
+            const QString message =
+                "注意：所新增内容位置" + FromAnsi(CodePage::Gbk, item) + "大于最大列数！";
             form.Refuse(message, nullptr, "警告");
             buttons.Enable();
             form.ComboBox1->setFocus();
@@ -191,7 +193,7 @@ void TForm1::Timer1Timer() {
     MaxCol = LongestLineColumns(mFile) + 1;
     Label7->setText(QString::number(MaxCol));
     Label8->setText(CaretText(mFile.CaretPosition()));
-    if (text::IsBlank(AnsiText(ComboBox1->currentText()))) {
+    if (text::IsBlank(AnsiText(CodePage::Gbk, ComboBox1->currentText()))) {
         ComboBox1->clear();
         ColumnList(ComboBox1).Fill(MaxCol);
     }

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
+#include "CodePage.h"
 #include "EditorView.h"
 #include "Fields.h"
 #include "FileNames.h"
@@ -51,6 +53,13 @@ textfile::ByteSource TextOf(const EditorModel& editor) {
         piece = editor.TextRange(at, end);
         at = end;
         return piece;
+    };
+}
+
+// What a text or SQL file gets: a UTF-8 document's byte-order mark, then the text.
+textfile::ByteSource FileBytesOf(const EditorModel& editor) {
+    return [mark = editor.HasByteOrderMark(), text = TextOf(editor)]() mutable {
+        return std::exchange(mark, false) ? codepage::kUtf8ByteOrderMark : text();
     };
 }
 
@@ -120,7 +129,7 @@ void TForm1::btnOKClick() {
             return;
         target = SaveDialog1.fileName = FromPathBytes(filenames::SavedName(PathBytes(*chosen)));
     }
-    textfile::WriteFile(PathOf(target), TextOf(mFile));
+    textfile::WriteFile(PathOf(target), FileBytesOf(mFile));
     CurrentPlatform().MessageBox(this, "保存成功！", "提示", Platform::Icon::Information);
 }
 
@@ -138,7 +147,7 @@ void TForm1::N12Click() {
         const textfile::ScratchFile source(TextOf(mFile));
         StrFunc->TextToHtml(source.Path(), filenames::ChangeExtension(name, ".htm"));
     } else {
-        textfile::WriteFile(PathOf(SaveDialog1.fileName), TextOf(mFile));
+        textfile::WriteFile(PathOf(SaveDialog1.fileName), FileBytesOf(mFile));
     }
     CurrentPlatform().MessageBox(this, "另存为成功！", "提示", Platform::Icon::Information);
 }

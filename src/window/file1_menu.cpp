@@ -236,8 +236,8 @@ void TForm1::N20Click() {
     const QString report =
         QString("\r\n1.非汉字字符个数：%1\r\n2.汉字字符个数：%2\r\n3.汉字个数：%3")
             .arg(StrFunc->CountVisibleAscii(content))
-            .arg(StrFunc->CountHighBytes(content))
-            .arg(StrFunc->CountMultiByteChars(content));
+            .arg(StrFunc->CountHighBytes(mFile.DocumentCodePage(), content))
+            .arg(StrFunc->CountMultiByteChars(mFile.DocumentCodePage(), content));
     CurrentPlatform().MessageBox(nullptr, report, "提示", Platform::Icon::Information);
 }
 
@@ -250,17 +250,18 @@ void TForm1::N8Click() {
     for (QLineEdit* field : {Edit1, fileName, fileDir})
         ClearField(field);
     mFile.SetWholeText("");
+    mFile.SetDocumentCodePage(CodePage::Gbk); // the user starts a new document
     fileName->setFocus();
 }
 
 // Only the emptiness tests trim: the texts are searched for and put in exactly as typed.
 void TForm1::Button1Click() {
-    const std::string find = AnsiText(Edit2->text());
+    const std::string find = AnsiText(mFile.DocumentCodePage(), Edit2->text());
     if (text::IsBlank(find)) {
         Refuse("查找内容不能为空！", Edit2);
         return;
     }
-    const std::string replacement = AnsiText(Edit3->text());
+    const std::string replacement = AnsiText(mFile.DocumentCodePage(), Edit3->text());
     if (text::IsBlank(replacement)) {
         Refuse("替换内容不能为空！", Edit3);
         return;
@@ -269,5 +270,6 @@ void TForm1::Button1Click() {
         Refuse("内容不能为空！", mFileView);
         return;
     }
-    mFile.SetWholeText(text::ReplaceAll(mFile.WholeText(), find, replacement));
+    mFile.SetWholeText(
+        text::ReplaceAll(mFile.DocumentCodePage(), mFile.WholeText(), find, replacement));
 }

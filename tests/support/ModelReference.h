@@ -13,8 +13,12 @@
 
 class ModelReference {
 public:
-    // next() gives the numbers that choose the operations and their arguments.
-    explicit ModelReference(std::function<std::uint32_t()> next) : next_(std::move(next)) {}
+    // next() gives the numbers that choose the operations and their arguments; the text is
+    // in the code page cp.
+    ModelReference(CodePage cp, std::function<std::uint32_t()> next)
+        : next_(std::move(next)), cp_(cp) {
+        model.SetDocumentCodePage(cp);
+    }
 
     EditorModel model;
 
@@ -52,6 +56,7 @@ public:
 
 private:
     std::function<std::uint32_t()> next_;
+    CodePage cp_;
     std::string text_;
     Offset anchor_ = 0, caret_ = 0;
     std::string undoText_;
@@ -60,11 +65,16 @@ private:
     Offset Start() const { return std::min(anchor_, caret_); }
     Offset End() const { return std::max(anchor_, caret_); }
 
+    // Up to maxLength pieces: single bytes for GBK; for UTF-8 also whole characters of two to
+    // four bytes and parts of them.
     std::string Bytes(std::uint32_t maxLength) {
-        static const char alphabet[] = {'a', 'b', '\r', '\n', ' ', '\xD6', '\xD0', '\x81', '@'};
-        std::string s(next_() % (maxLength + 1), ' ');
-        for (char& c : s)
-            c = alphabet[next_() % sizeof alphabet];
+        static const char* const gbk[] = {"a", "b", "\r", "\n", " ", "\xD6", "\xD0", "\x81", "@"};
+        static const char* const utf8[] = {"a",  "\r", "\n",       " ",   "é",
+                                           "中", "😀",  "\xE4\xB8", "\x80"};
+        std::string s;
+        for (std::uint32_t n = next_() % (maxLength + 1); n > 0; --n)
+            s += cp_ == CodePage::Utf8 ? utf8[next_() % std::size(utf8)]
+                                       : gbk[next_() % std::size(gbk)];
         return s;
     }
 
@@ -168,18 +178,22 @@ private:
         if (model.PieceCount() != piece + 1)
             return "piece count differs";
         // Character indexes, as assistive tools count them, agree with decoding the text.
-        if (model.Utf16Length() != static_cast<std::int64_t>(codepage::Utf16Length(text_)))
+        if (model.Utf16Length() != static_cast<std::int64_t>(codepage::Utf16Length(cp_, text_)))
             return "UTF-16 length differs";
-        for (std::size_t p = 0, index = 0; p <= text_.size(); ++index) {
+        // A character's every unit leads to its start, and its every byte to its first unit.
+        for (std::size_t p = 0, index = 0; p <= text_.size();) {
             const auto offset = static_cast<Offset>(p);
-            if (model.OffsetOfUtf16(static_cast<std::int64_t>(index)) != offset)
-                return "offset of character " + std::to_string(index) + " differs";
-            if (model.Utf16Offset(offset) != static_cast<std::int64_t>(index))
-                return "character index at " + std::to_string(p) + " differs";
-            if (p < text_.size() && codepage::CharLength(text_, p) == 2 &&
-                model.Utf16Offset(offset + 1) != static_cast<std::int64_t>(index))
-                return "character index inside the character at " + std::to_string(p) + " differs";
-            p += p < text_.size() ? codepage::CharLength(text_, p) : 1;
+            const std::size_t length = p < text_.size() ? codepage::CharLength(cp_, text_, p) : 1;
+            const std::size_t units = codepage::CharUnits(length);
+            for (std::size_t u = 0; u < units; ++u)
+                if (model.OffsetOfUtf16(static_cast<std::int64_t>(index + u)) != offset)
+                    return "offset of character " + std::to_string(index + u) + " differs";
+            for (std::size_t k = 0; k < length; ++k)
+                if (model.Utf16Offset(offset + static_cast<Offset>(k)) !=
+                    static_cast<std::int64_t>(index))
+                    return "character index at " + std::to_string(p + k) + " differs";
+            p += length;
+            index += units;
         }
         return {};
     }

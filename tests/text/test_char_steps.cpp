@@ -1,5 +1,5 @@
-// Stepping over the characters and words of GBK bytes: one step per double-byte character and
-// per CR LF, whatever the bytes around them look like.
+// Stepping over the characters and words of GBK and UTF-8 bytes: one step per character of
+// several bytes and per CR LF, whatever the bytes around them look like.
 #include "CharSteps.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +17,21 @@ struct StepCase {
     std::vector<Offset> stops; // every character start, and the end
 };
 
-// The stops met walking forward, each step seeing only the two bytes from the caret on.
-std::vector<Offset> StopsForward(const std::string& text) {
+// The stops met walking forward, each step seeing only the four bytes from the caret on.
+std::vector<Offset> StopsForward(CodePage cp, const std::string& text) {
     std::vector<Offset> stops{0};
     for (Offset at = 0; at < Offset(text.size());) {
-        at += NextCharLength(std::string_view(text).substr(std::size_t(at), 2));
+        at += NextCharLength(cp, std::string_view(text).substr(std::size_t(at), 4));
         stops.push_back(at);
     }
     return stops;
 }
 
 // The stops met walking backward, each step seeing the text up to the caret.
-std::vector<Offset> StopsBackward(const std::string& text) {
+std::vector<Offset> StopsBackward(CodePage cp, const std::string& text) {
     std::vector<Offset> stops{Offset(text.size())};
     for (Offset at = Offset(text.size()); at > 0;) {
-        at = PreviousCharStart(std::string_view(text).substr(0, std::size_t(at)));
+        at = PreviousCharStart(cp, std::string_view(text).substr(0, std::size_t(at)));
         stops.insert(stops.begin(), at);
     }
     return stops;
@@ -62,9 +62,35 @@ TEST(CharSteps, StepOverWholeCharactersBothWays) {
         {"empty text", "", {0}},
     };
     for (const StepCase& c : cases) {
-        EXPECT_EQ(StopsForward(c.text), c.stops) << c.name;
-        EXPECT_EQ(StopsBackward(c.text), c.stops) << c.name;
+        EXPECT_EQ(StopsForward(CodePage::Gbk, c.text), c.stops) << c.name;
+        EXPECT_EQ(StopsBackward(CodePage::Gbk, c.text), c.stops) << c.name;
     }
+}
+
+TEST(CharSteps, StepOverWholeUtf8CharactersBothWays) {
+    const StepCase cases[] = {
+        {"two, three and four bytes", "é中😀", {0, 2, 5, 9}},
+        {"a character before a line break", "😀\r\n中", {0, 4, 6, 9}},
+        {"undecodable bytes: one step each",
+         "\xE4\xB8"
+         "a\x80\xFF",
+         {0, 1, 2, 3, 4, 5}},
+        {"a sequence cut by the end", "a\xF0\x9F\x98", {0, 1, 2, 3, 4}},
+        {"GBK bytes", "\xD6\xD0", {0, 1, 2}},
+    };
+    for (const StepCase& c : cases) {
+        EXPECT_EQ(StopsForward(CodePage::Utf8, c.text), c.stops) << c.name;
+        EXPECT_EQ(StopsBackward(CodePage::Utf8, c.text), c.stops) << c.name;
+    }
+}
+
+TEST(CharSteps, Utf8CharactersMakeWordsOfTheirOwn) {
+    const std::string line = "abc 中文😀x"; // a b c, blank, 中 文 😀 (bytes 4-13), x
+    EXPECT_EQ(NextWordStart(CodePage::Utf8, line, 0), 4);
+    EXPECT_EQ(NextWordStart(CodePage::Utf8, line, 4), 14);
+    EXPECT_EQ(PreviousWordStart(CodePage::Utf8, line, 14), 4);
+    EXPECT_EQ(WordAround(CodePage::Utf8, line, 8), std::make_pair(Offset(4), Offset(14)));
+    EXPECT_EQ(WordAround(CodePage::Utf8, line, 14), std::make_pair(Offset(14), Offset(15)));
 }
 
 namespace {
@@ -97,7 +123,7 @@ TEST(CharSteps, NextWordStartSkipsARunAndTheBlanksAfterIt) {
          1, 3},
     };
     for (const WordCase& c : cases)
-        EXPECT_EQ(NextWordStart(c.line, c.at), c.expected) << "at " << c.at;
+        EXPECT_EQ(NextWordStart(CodePage::Gbk, c.line, c.at), c.expected) << "at " << c.at;
 }
 
 TEST(CharSteps, PreviousWordStartSkipsTheBlanksAndTheRunBeforeThem) {
@@ -116,7 +142,7 @@ TEST(CharSteps, PreviousWordStartSkipsTheBlanksAndTheRunBeforeThem) {
          3, 1},
     };
     for (const WordCase& c : cases)
-        EXPECT_EQ(PreviousWordStart(c.line, c.at), c.expected) << "at " << c.at;
+        EXPECT_EQ(PreviousWordStart(CodePage::Gbk, c.line, c.at), c.expected) << "at " << c.at;
 }
 
 TEST(CharSteps, WordAroundIsTheRunOfOneClass) {
@@ -140,5 +166,5 @@ TEST(CharSteps, WordAroundIsTheRunOfOneClass) {
         {"", 0, {0, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WordAround(c.line, c.at), c.word) << "at " << c.at;
+        EXPECT_EQ(WordAround(CodePage::Gbk, c.line, c.at), c.word) << "at " << c.at;
 }

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace codepage;
 
@@ -59,12 +60,12 @@ TEST(CodePage, EveryDoubleByteCodeDecodesAndRoundTripsAsIcuDoes) {
             const std::string pair =
                 Bytes({static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)});
             SCOPED_TRACE(testing::Message() << std::hex << lead << ' ' << trail);
-            const std::u16string units = ToUtf16(pair);
+            const std::u16string units = ToUtf16(CodePage::Gbk, pair);
             ASSERT_EQ(units, icu.Decode(pair));
-            const DecodedChar decoded = DecodeChar(pair, 0, 2);
-            EXPECT_EQ(decoded.unit, units[0]);
+            const DecodedChar decoded = DecodeChar(CodePage::Gbk, pair, 0, 2);
+            EXPECT_EQ(decoded.codePoint, units[0]);
             EXPECT_TRUE(decoded.valid);
-            EXPECT_EQ(FromUtf16(units), pair);
+            EXPECT_EQ(FromUtf16(CodePage::Gbk, units), pair);
         }
     }
 }
@@ -76,8 +77,8 @@ TEST(CodePage, EveryUnitEncodesAsIcuDoes) {
         if (unit >= 0xD800 && unit <= 0xDFFF)
             continue; // a lone surrogate is no character
         const std::string expected = icu.Encode(u);
-        ASSERT_EQ(FromUtf16(std::u16string(1, u)), expected) << std::hex << unit;
-        EXPECT_EQ(EncodedLength(u), expected.size()) << std::hex << unit;
+        ASSERT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, u)), expected) << std::hex << unit;
+        EXPECT_EQ(GbkEncodedLength(u), expected.size()) << std::hex << unit;
     }
 }
 
@@ -91,21 +92,21 @@ TEST(CodePage, UserDefinedAreasAreThePrivateUseCharacters) {
         {Bytes({0xFE, 0xFE}), 0xE4C5}, {Bytes({0xA1, 0x40}), 0xE4C6}, {Bytes({0xA7, 0xA0}), 0xE765},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ToUtf16(c.bytes), std::u16string(1, c.unit));
-        EXPECT_EQ(FromUtf16(std::u16string(1, c.unit)), c.bytes);
-        EXPECT_EQ(Utf16Length(c.bytes), 1u);
+        EXPECT_EQ(ToUtf16(CodePage::Gbk, c.bytes), std::u16string(1, c.unit));
+        EXPECT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, c.unit)), c.bytes);
+        EXPECT_EQ(Utf16Length(CodePage::Gbk, c.bytes), 1u);
     }
 }
 
 TEST(CodePage, AsciiAndEuroAreSingleBytes) {
     for (unsigned b = 0; b < 0x80; ++b) {
         const std::string byte(1, static_cast<char>(b));
-        EXPECT_EQ(ToUtf16(byte), std::u16string(1, static_cast<char16_t>(b)));
-        EXPECT_EQ(FromUtf16(ToUtf16(byte)), byte);
+        EXPECT_EQ(ToUtf16(CodePage::Gbk, byte), std::u16string(1, static_cast<char16_t>(b)));
+        EXPECT_EQ(FromUtf16(CodePage::Gbk, ToUtf16(CodePage::Gbk, byte)), byte);
     }
-    EXPECT_EQ(ToUtf16("\x80"), u"\u20AC");
-    EXPECT_EQ(FromUtf16(u"\u20AC"), "\x80");
-    EXPECT_TRUE(DecodeChar("\x80", 0, 1).valid);
+    EXPECT_EQ(ToUtf16(CodePage::Gbk, "\x80"), u"\u20AC");
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\u20AC"), "\x80");
+    EXPECT_TRUE(DecodeChar(CodePage::Gbk, "\x80", 0, 1).valid);
 }
 
 TEST(CodePage, BytesOutsideACharacterDecodeToOneReplacementEach) {
@@ -122,21 +123,21 @@ TEST(CodePage, BytesOutsideACharacterDecodeToOneReplacementEach) {
         {Bytes({0xB0, 0xB0, 0xB0}), u"\u978D\uFFFD"}, // pair B0B0, then a lone lead
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ToUtf16(c.bytes), c.units);
-        EXPECT_EQ(Utf16Length(c.bytes), c.units.size());
+        EXPECT_EQ(ToUtf16(CodePage::Gbk, c.bytes), c.units);
+        EXPECT_EQ(Utf16Length(CodePage::Gbk, c.bytes), c.units.size());
     }
-    EXPECT_FALSE(DecodeChar(Bytes({0x81}), 0, 1).valid);
+    EXPECT_FALSE(DecodeChar(CodePage::Gbk, Bytes({0x81}), 0, 1).valid);
 }
 
 TEST(CodePage, UnitsTheCodePageCannotShowBecomeOneQuestionMark) {
-    EXPECT_EQ(FromUtf16(u"a\u30FBb"), "a?b");             // katakana middle dot: not in GBK
-    EXPECT_EQ(FromUtf16(u"\uFFFD"), "?");                 // the replacement itself
-    EXPECT_EQ(FromUtf16(u"\U0001F600"), "??");            // one "?" per surrogate
-    EXPECT_EQ(FromUtf16(u"\u00E9"), Bytes({0xA8, 0xA6})); // GBK does have é
-    EXPECT_EQ(FromUtf16(std::u16string(1, u'\0')), std::string(1, '\0'));
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\u30FBb"), "a?b");  // katakana middle dot: not in GBK
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\uFFFD"), "?");      // the replacement itself
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\U0001F600"), "??"); // one "?" per surrogate
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\u00E9"), Bytes({0xA8, 0xA6})); // GBK does have é
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, u'\0')), std::string(1, '\0'));
     for (const char16_t unit : {u'a', u'\u20AC', u'\u30FB', u'\uFFFD', u'\xFF'})
-        EXPECT_EQ(EncodedLength(unit), 1u) << static_cast<int>(unit);
-    EXPECT_EQ(EncodedLength(u'\u4E2D'), 2u);
+        EXPECT_EQ(GbkEncodedLength(unit), 1u) << static_cast<int>(unit);
+    EXPECT_EQ(GbkEncodedLength(u'\u4E2D'), 2u);
 }
 
 TEST(CodePage, Utf16LengthCountsCharactersOfAnyBytes) {
@@ -146,7 +147,7 @@ TEST(CodePage, Utf16LengthCountsCharactersOfAnyBytes) {
         std::string text(round * 7 % 300, '\0');
         for (char& c : text)
             c = static_cast<char>(round % 3 == 0 ? 0x80 + byte(random) % 0x80 : byte(random));
-        EXPECT_EQ(Utf16Length(text), ToUtf16(text).size());
+        EXPECT_EQ(Utf16Length(CodePage::Gbk, text), ToUtf16(CodePage::Gbk, text).size());
     }
 }
 
@@ -154,15 +155,146 @@ TEST(CodePage, CharStartFindsTheFirstByteOfTheCharacter) {
     const std::string text = Bytes({'a', 0xB0, 0xA1, 'b', 0xB0, 0xB0, 0xB0});
     const std::size_t expected[] = {0, 1, 1, 3, 4, 4, 6, 7};
     for (std::size_t pos = 0; pos <= text.size(); ++pos)
-        EXPECT_EQ(CharStart(text, pos), expected[pos]) << pos;
+        EXPECT_EQ(CharStart(CodePage::Gbk, text, pos), expected[pos]) << pos;
 }
 
 TEST(CodePage, Utf8ForMessages) {
     const std::string gbk = Bytes({0xD6, 0xD0, 0xCE, 0xC4, 'x'}); // 中文x
-    EXPECT_EQ(ToUtf8(gbk), "中文x");
-    EXPECT_EQ(FromUtf8("中文x"), gbk);
-    EXPECT_EQ(ToUtf8(Bytes({0x80, 0xFF, 0x81})), "€\uF8F5\uFFFD");
-    EXPECT_EQ(FromUtf8("\xE4\xB8"), "??"); // a cut sequence: one "?" per byte
-    EXPECT_EQ(FromUtf8("\xC0\xAF"), "??"); // an overlong form is no character
-    EXPECT_EQ(FromUtf8("a😀b"), "a??b");
+    EXPECT_EQ(ToUtf8(CodePage::Gbk, gbk), "中文x");
+    EXPECT_EQ(FromUtf8(CodePage::Gbk, "中文x"), gbk);
+    EXPECT_EQ(ToUtf8(CodePage::Gbk, Bytes({0x80, 0xFF, 0x81})), "€\uF8F5\uFFFD");
+    EXPECT_EQ(FromUtf8(CodePage::Gbk, "\xE4\xB8"), "??"); // a cut sequence: one "?" per byte
+    EXPECT_EQ(FromUtf8(CodePage::Gbk, "\xC0\xAF"), "??"); // an overlong form is no character
+    EXPECT_EQ(FromUtf8(CodePage::Gbk, "a😀b"), "a??b");
+}
+
+// ---- UTF-8 documents ----------------------------------------------------------------------
+
+TEST(CodePage, DetectionTellsUtf8FromEverythingElse) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        CodePage expected;
+    };
+    const Case cases[] = {
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "abc",
+         CodePage::Utf8},
+        {"byte-order mark alone", "\xEF\xBB\xBF", CodePage::Utf8},
+        {"byte-order mark, invalid bytes later",
+         "\xEF\xBB\xBF"
+         "a\xFF\xD6\xD0",
+         CodePage::Utf8},
+        {"valid multi-byte UTF-8", "insert into t values('中文', '😀');\r\n", CodePage::Utf8},
+        {"one two-byte sequence", "caf\xC3\xA9", CodePage::Utf8},
+        {"invalid UTF-8 after valid", "中文\xFF", CodePage::Gbk},
+        {"overlong form", "a\xC0\xAF", CodePage::Gbk},
+        {"encoded surrogate", "\xED\xA0\x80", CodePage::Gbk},
+        {"GBK text", Bytes({0xD6, 0xD0, 0xCE, 0xC4, '\r', '\n'}), CodePage::Gbk},
+        {"ASCII", "select 1;\r\n", CodePage::Gbk},
+        {"empty", "", CodePage::Gbk},
+        {"a sequence cut at the end", "中\xE6\x96", CodePage::Gbk},
+        {"a byte-order mark cut at the end", "\xEF\xBB", CodePage::Gbk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DetectCodePage(c.bytes), c.expected);
+        // Fed in two parts, cut at every place: the same answer.
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            CodePageDetector detector;
+            detector.Feed(std::string_view(c.bytes).substr(0, cut));
+            detector.Feed(std::string_view(c.bytes).substr(cut));
+            EXPECT_EQ(detector.Result(), c.expected) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(CodePage, DetectionSoFarFollowsTheBytesSeen) {
+    CodePageDetector detector;
+    detector.Feed("abc");
+    EXPECT_EQ(detector.SoFar(), CodePage::Gbk); // ASCII reads the same in both
+    detector.Feed("中");
+    EXPECT_EQ(detector.SoFar(), CodePage::Utf8);
+    detector.Feed("\xE4\xB8"); // cut so far: it may still go on
+    EXPECT_EQ(detector.SoFar(), CodePage::Utf8);
+    EXPECT_EQ(detector.Result(), CodePage::Gbk);
+    detector.Feed("a");
+    EXPECT_EQ(detector.SoFar(), CodePage::Gbk);
+}
+
+TEST(CodePage, Utf8CharactersAndTheirUnits) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::size_t> lengths; // of the characters, in order
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"ASCII", "a\r\n", {1, 1, 1}, u"a\r\n"},
+        {"two, three and four bytes", "é中😀", {2, 3, 4}, u"é中😀"},
+        {"a lone continuation byte",
+         "\x80"
+         "a",
+         {1, 1},
+         u"\uFFFDa"},
+        {"a cut sequence: one per byte",
+         "\xE4\xB8"
+         "a",
+         {1, 1, 1},
+         u"\uFFFD\uFFFDa"},
+        {"an overlong form", "\xC0\xAF", {1, 1}, u"\uFFFD\uFFFD"},
+        {"an encoded surrogate", "\xED\xA0\x80", {1, 1, 1}, u"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", {1, 1, 1, 1}, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"the largest code point", "\xF4\x8F\xBF\xBF", {4}, u"\U0010FFFF"},
+        {"a byte that never leads", "\xFF\xFE", {1, 1}, u"\uFFFD\uFFFD"},
+        {"GBK bytes", Bytes({0xD6, 0xD0}), {1, 1}, u"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::size_t> lengths;
+        for (std::size_t pos = 0; pos < c.bytes.size(); pos += lengths.back())
+            lengths.push_back(CharLength(CodePage::Utf8, c.bytes, pos));
+        EXPECT_EQ(lengths, c.lengths);
+        EXPECT_EQ(ToUtf16(CodePage::Utf8, c.bytes), c.units);
+        EXPECT_EQ(Utf16Length(CodePage::Utf8, c.bytes), c.units.size());
+        // Every byte of a character finds its start.
+        std::size_t start = 0;
+        for (const std::size_t length : c.lengths) {
+            for (std::size_t pos = start; pos < start + length; ++pos)
+                EXPECT_EQ(CharStart(CodePage::Utf8, c.bytes, pos), start) << pos;
+            EXPECT_EQ(DecodeChar(CodePage::Utf8, c.bytes, start, length).valid,
+                      ToUtf16(CodePage::Utf8, c.bytes.substr(start, length)) != u"\uFFFD");
+            start += length;
+        }
+    }
+}
+
+TEST(CodePage, Utf8RoundTripsEveryCharacterAndMarksLoneSurrogates) {
+    const std::string text = "a é 中 😀 \xEF\xBB\xBF \U0010FFFF";
+    EXPECT_EQ(FromUtf16(CodePage::Utf8, ToUtf16(CodePage::Utf8, text)), text);
+    EXPECT_EQ(FromUtf8(CodePage::Utf8, text), text);
+    EXPECT_EQ(ToUtf8(CodePage::Utf8, text + "\xFF"), text + "\uFFFD");
+    EXPECT_EQ(FromUtf16(CodePage::Utf8, u"a\xD800"
+                                        "b\xDC00"),
+              "a?b?");
+    EXPECT_EQ(FromUtf8(CodePage::Utf8, "\xFF"), "\xEF\xBF\xBD"); // the replacement character
+}
+
+TEST(CodePage, Utf8CountsAndStartsAgreeWithDecodingOnAnyBytes) {
+    std::mt19937 random(17);
+    const std::string pieces[] = {"a", "\r", "é", "中", "😀", "\x80", "\xE4", "\xF0\x9F", "\xFF"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = round % 40; n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Utf16Length(CodePage::Utf8, text), ToUtf16(CodePage::Utf8, text).size());
+        std::size_t start = 0;
+        for (std::size_t pos = 0; pos < text.size(); ++pos) {
+            if (pos == start + CharLength(CodePage::Utf8, text, start))
+                start = pos;
+            ASSERT_EQ(CharStart(CodePage::Utf8, text, pos), start) << pos;
+        }
+    }
 }

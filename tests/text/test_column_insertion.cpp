@@ -10,7 +10,7 @@ using Items = std::vector<std::string>;
 using Columns = std::vector<std::int64_t>;
 
 std::string Gbk(const char* utf8) {
-    return codepage::FromUtf8(utf8);
+    return codepage::FromUtf8(CodePage::Gbk, utf8);
 }
 
 TEST(SplitAtCommas, OnlyAsciiCommasSeparateAndBlanksStayInsideItems) {
@@ -94,23 +94,24 @@ TEST(InsertAtColumns, PlacesTheContentBeforeEveryListedColumnOnce) {
         {Gbk("中文ab"), {3, 5}, Gbk("数"), Gbk("中文数ab数")},
     };
     for (const InsertCase& c : cases) {
-        SCOPED_TRACE(codepage::ToUtf8(c.line));
-        EXPECT_EQ(text::InsertAtColumns(c.line, c.columns, c.content), c.expected);
+        SCOPED_TRACE(codepage::ToUtf8(CodePage::Gbk, c.line));
+        EXPECT_EQ(text::InsertAtColumns(CodePage::Gbk, c.line, c.columns, c.content), c.expected);
     }
 }
 
 TEST(InsertAtColumns, UndecodableBytesSurviveAndCountOneColumnEach) {
     // A lone lead byte, a pair the code page does not define, and 0xFF: one character each.
     const std::string line = std::string("a\x81") + "1\xA2\xA0" + "c\xFF";
-    ASSERT_EQ(codepage::Utf16Length(line), 6u);
-    EXPECT_EQ(text::InsertAtColumns(line, Columns({2, 3, 4, 5, 6, 7}), "|"),
+    ASSERT_EQ(codepage::Utf16Length(CodePage::Gbk, line), 6u);
+    EXPECT_EQ(text::InsertAtColumns(CodePage::Gbk, line, Columns({2, 3, 4, 5, 6, 7}), "|"),
               "a|\x81|1|\xA2\xA0|c|\xFF|");
 }
 
 TEST(InsertAtColumns, ATrailByteWithALetterValueIsNoColumnOfItsOwn) {
     const std::string line = std::string("\x81") + "ab"; // 0x81 0x61 is one character
-    ASSERT_EQ(codepage::Utf16Length(line), 2u);
-    EXPECT_EQ(text::InsertAtColumns(line, Columns({2}), "X"), std::string("\x81") + "aXb");
+    ASSERT_EQ(codepage::Utf16Length(CodePage::Gbk, line), 2u);
+    EXPECT_EQ(text::InsertAtColumns(CodePage::Gbk, line, Columns({2}), "X"),
+              std::string("\x81") + "aXb");
 }
 
 } // namespace

@@ -193,20 +193,20 @@ TEST(EditorModel, ClipboardOperations) {
     MemoryClipboard clip;
     EditorModel m(&clip);
     m.SetWholeText("hello");
-    clip.SetText("keep");
+    clip.SetText("keep", CodePage::Gbk);
     m.SetSelection(0, 0);
     m.CutSelection(); // nothing selected: clipboard untouched
-    EXPECT_EQ(clip.Text(), "keep");
+    EXPECT_EQ(clip.Text(CodePage::Gbk), "keep");
     m.CopySelection(); // nothing selected: clipboard emptied
-    EXPECT_EQ(clip.Text(), "");
+    EXPECT_EQ(clip.Text(CodePage::Gbk), "");
     m.SetSelection(1, 3);
     m.CutSelection();
-    EXPECT_EQ(clip.Text(), "ell");
+    EXPECT_EQ(clip.Text(CodePage::Gbk), "ell");
     EXPECT_EQ(m.WholeText(), "ho");
     m.UndoLastChange();
     EXPECT_EQ(m.WholeText(), "hello");
     m.SetSelection(0, 5);
-    clip.SetText("P");
+    clip.SetText("P", CodePage::Gbk);
     m.PasteClipboard();
     EXPECT_EQ(m.WholeText(), "P");
     m.SetReadOnly(true);
@@ -229,7 +229,7 @@ TEST(EditorModel, PasteOfAnEmptyTextDeletesTheSelection) {
     EXPECT_EQ(m.WholeText(), "hello");
     m.SetSelection(0, 0);
     m.CopySelection();
-    EXPECT_EQ(clip.Text(), std::optional<std::string>(""));
+    EXPECT_EQ(clip.Text(CodePage::Gbk), std::optional<std::string>(""));
     m.SetSelection(1, 3);
     m.PasteClipboard();
     EXPECT_EQ(m.WholeText(), "ho");
@@ -310,11 +310,36 @@ TEST(EditorModel, ListenersHearOfItsDestruction) {
     EXPECT_TRUE(rec.destroyed);
 }
 
+TEST(EditorModel, TheCodePageIsTheDocumentsUntilItIsCleared) {
+    EditorModel m;
+    EXPECT_EQ(m.DocumentCodePage(), CodePage::Gbk);
+    m.SetWholeText("中文"); // six bytes: three GBK characters, two UTF-8 ones
+    m.SetSelection(4, 0);
+    Recorder rec;
+    m.AddListener(&rec);
+    m.SetDocumentCodePage(CodePage::Utf8);
+    EXPECT_EQ(m.MaxPieceUtf16Length(), 2);
+    EXPECT_EQ(m.Caret(), 3); // off the inside of 文
+    ASSERT_EQ(rec.changes.size(), 1u);
+    EXPECT_TRUE(rec.changes[0].reset);
+    m.SetWholeText("a");
+    m.ReplaceLine(0, "b");
+    EXPECT_EQ(m.DocumentCodePage(), CodePage::Utf8);
+    m.SetDocumentCodePage(CodePage::Utf8, true);
+    EXPECT_TRUE(m.HasByteOrderMark());
+    m.ClearText();
+    EXPECT_EQ(m.DocumentCodePage(), CodePage::Gbk);
+    EXPECT_FALSE(m.HasByteOrderMark());
+    m.RemoveListener(&rec);
+}
+
 TEST(EditorModel, RandomisedAgainstAReference) {
-    std::mt19937 rng(12345);
-    ModelReference driver([&rng] { return static_cast<std::uint32_t>(rng()); });
-    for (int step = 0; step < 20000; ++step)
-        ASSERT_EQ(driver.Step(), "") << "step " << step;
+    for (const CodePage cp : {CodePage::Gbk, CodePage::Utf8}) {
+        std::mt19937 rng(12345);
+        ModelReference driver(cp, [&rng] { return static_cast<std::uint32_t>(rng()); });
+        for (int step = 0; step < 20000; ++step)
+            ASSERT_EQ(driver.Step(), "") << "step " << step << " code page " << int(cp);
+    }
 }
 
 TEST(EditorModel, LongPassOfReplaceLineKeepsEveryLine) {

@@ -28,19 +28,19 @@ protected:
     void Load(const Lines& lines) {
         document.ClearText();
         for (const std::string& line : lines)
-            document.AppendLine(codepage::FromUtf8(line));
+            document.AppendLine(codepage::FromUtf8(CodePage::Gbk, line));
         maxCol = static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1);
     }
     Lines Document() const {
         Lines lines;
         for (LineIndex i = 0; i < document.LineCount(); ++i)
-            lines.push_back(codepage::ToUtf8(document.LineAt(i)));
+            lines.push_back(codepage::ToUtf8(CodePage::Gbk, document.LineAt(i)));
         return lines;
     }
     // The passes in the command's order, positions first; false when padding stopped.
     bool Run(const std::string& content, const std::string& positions, const std::string& mode) {
-        const text::InsertionInputs inputs{codepage::FromUtf8(content), positions,
-                                           codepage::FromUtf8(mode)};
+        const text::InsertionInputs inputs{codepage::FromUtf8(CodePage::Gbk, content), positions,
+                                           codepage::FromUtf8(CodePage::Gbk, mode)};
         const auto betweenLines = [this] {
             ++turns;
             if (onTurn)

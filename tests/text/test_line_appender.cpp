@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AppError.h"
+#include "CodePage.h"
 #include "TestFiles.h"
 
 namespace {
@@ -52,6 +53,62 @@ TEST_F(LineAppenderTest, AFileThatCannotBeReadLeavesTheEditorAsItWas) {
     editor.SetWholeText("kept");
     EXPECT_THROW(AppendFileLines(editor, scratch.Path() / "missing.txt"), AppError);
     EXPECT_EQ(editor.WholeText(), "kept");
+}
+
+// The byte-order mark is noted, not appended; written before the text it gives back the file
+// of lines ending in CR LF byte for byte.
+TEST_F(LineAppenderTest, TheTextDecidesTheCodePageAndSavesByteForByte) {
+    const std::string mark(codepage::kUtf8ByteOrderMark);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        CodePage cp;
+        bool mark;
+    };
+    const Case cases[] = {
+        {"GBK", "\xD6\xD0\xCE\xC4\r\nx\xFF\r\n", CodePage::Gbk, false},
+        {"UTF-8", "insert into t values('中文');\r\n😀\r\n", CodePage::Utf8, false},
+        {"UTF-8 with a byte-order mark", mark + "a\r\n中\xFF\r\n", CodePage::Utf8, true},
+        {"a byte-order mark alone", mark + "\r\n", CodePage::Utf8, true},
+        {"ASCII", "a\r\n", CodePage::Gbk, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(scratch.Path() / "t.txt", c.bytes);
+        EditorModel editor;
+        AppendFileLines(editor, scratch.Path() / "t.txt");
+        EXPECT_EQ(editor.DocumentCodePage(), c.cp);
+        EXPECT_EQ(editor.HasByteOrderMark(), c.mark);
+        EXPECT_EQ((c.mark ? mark : "") + editor.WholeText(), c.bytes);
+    }
+}
+
+// The runs go in under the code page the bytes so far point to; the end may change it, and the
+// columns follow.
+TEST_F(LineAppenderTest, ACodePageDecidedLateCountsTheWholeTextAgain) {
+    const std::string ascii(3 << 20, 'x');
+    std::string chinese;
+    for (int i = 0; i < 1 << 20; ++i)
+        chinese += "中";
+    const struct {
+        const char* what;
+        std::string bytes;
+        CodePage cp;
+        std::int64_t longest;
+    } cases[] = {
+        {"ASCII, then UTF-8", ascii + "\n中", CodePage::Utf8, 3 << 20},
+        {"UTF-8, then an invalid byte", chinese + "\n\xFF", CodePage::Gbk, 3 << 19},
+        {"UTF-8, cut at the end", chinese + "\n\xE4\xB8", CodePage::Gbk, 3 << 19},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(scratch.Path() / "t.txt", c.bytes);
+        EditorModel editor;
+        AppendFileLines(editor, scratch.Path() / "t.txt");
+        EXPECT_EQ(editor.DocumentCodePage(), c.cp);
+        EXPECT_EQ(editor.MaxPieceUtf16Length(), c.longest);
+        EXPECT_NO_THROW(editor.Check());
+    }
 }
 
 } // namespace

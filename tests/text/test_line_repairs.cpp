@@ -15,7 +15,7 @@
 namespace {
 
 std::string Gbk(const char* utf8) {
-    return codepage::FromUtf8(utf8);
+    return codepage::FromUtf8(CodePage::Gbk, utf8);
 }
 
 using Rewrite = std::function<std::string(const std::string&)>;

@@ -140,7 +140,7 @@ TEST_F(Editor, DigitsAndLettersGoAsIfRemovedOnePassPerCharacter) {
                         std::string("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")}}) {
             std::string expected = text;
             for (const char c : characters)
-                expected = text::ReplaceAll(expected, std::string(1, c), "");
+                expected = text::ReplaceAll(CodePage::Gbk, expected, std::string(1, c), "");
             Load(text);
             (functions.*command)(editor);
             ASSERT_EQ(editor.WholeText(), expected);
@@ -206,7 +206,7 @@ TEST(StringFunctions, CapitalizeWordsStartsWordsAfterAsciiSpacesOnly) {
         {"", ""},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(functions.CapitalizeWords(in), out) << in;
+        EXPECT_EQ(functions.CapitalizeWords(CodePage::Gbk, in), out) << in;
 }
 
 TEST(StringFunctions, TrimLineEnd) {
@@ -232,15 +232,15 @@ TEST(StringFunctions, CountersLookAtBytesAndAtCharacters) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
-        EXPECT_EQ(functions.CountHighBytes(c.text), c.highBytes) << c.text;
-        EXPECT_EQ(functions.CountMultiByteChars(c.text), c.multiByteChars) << c.text;
+        EXPECT_EQ(functions.CountHighBytes(CodePage::Gbk, c.text), c.highBytes) << c.text;
+        EXPECT_EQ(functions.CountMultiByteChars(CodePage::Gbk, c.text), c.multiByteChars) << c.text;
     }
 }
 
 TEST(StringFunctions, PadLineRepeatsThePadForEveryMissingByte) {
     TStringFunction functions;
-    const std::string front = codepage::FromUtf8("前补");
-    const std::string behind = codepage::FromUtf8("后补");
+    const std::string front = codepage::FromUtf8(CodePage::Gbk, "前补");
+    const std::string behind = codepage::FromUtf8(CodePage::Gbk, "后补");
     struct Case {
         std::string line, pad, mode;
         std::int32_t target;

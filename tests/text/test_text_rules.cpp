@@ -50,15 +50,17 @@ TEST(TextRules, TrimmingRemovesControlBytesAndBlanksOnly) {
 
 TEST(TextRules, CaseChangesAsciiLettersOfSingleByteCharactersOnly) {
     const std::string mixed = "abc" + kZhong + kTrailA + kTrailZ + "xyZ\xFF" + "a";
-    EXPECT_EQ(UpperCase(mixed), "ABC" + kZhong + kTrailA + kTrailZ + "XYZ\xFF" + "A");
-    EXPECT_EQ(LowerCase(mixed), "abc" + kZhong + kTrailA + kTrailZ + "xyz\xFF" + "a");
+    EXPECT_EQ(UpperCase(CodePage::Gbk, mixed),
+              "ABC" + kZhong + kTrailA + kTrailZ + "XYZ\xFF" + "A");
+    EXPECT_EQ(LowerCase(CodePage::Gbk, mixed),
+              "abc" + kZhong + kTrailA + kTrailZ + "xyz\xFF" + "a");
     // A lead byte before a byte below 0x40 stands alone; the letter after that is a letter.
-    EXPECT_EQ(UpperCase("\x81"
-                        "1a"),
+    EXPECT_EQ(UpperCase(CodePage::Gbk, "\x81"
+                                       "1a"),
               "\x81"
               "1A");
-    EXPECT_EQ(UpperCase("[`{@]"), "[`{@]");
-    EXPECT_EQ(LowerCase("[`{@]"), "[`{@]");
+    EXPECT_EQ(UpperCase(CodePage::Gbk, "[`{@]"), "[`{@]");
+    EXPECT_EQ(LowerCase(CodePage::Gbk, "[`{@]"), "[`{@]");
 }
 
 TEST(TextRules, ReplaceAllScansLeftToRightOnCharacterStarts) {
@@ -83,7 +85,8 @@ TEST(TextRules, ReplaceAllScansLeftToRightOnCharacterStarts) {
         {"\xB0\xA1\xA1\xB0", kFullWidthSpace, "", "\xB0\xA1\xA1\xB0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReplaceAll(c.s, c.pattern, c.replacement), c.result) << c.s << " / " << c.pattern;
+        EXPECT_EQ(ReplaceAll(CodePage::Gbk, c.s, c.pattern, c.replacement), c.result)
+            << c.s << " / " << c.pattern;
 }
 
 TEST(TextRules, FindCutOutAndDelete) {

@@ -25,12 +25,21 @@ const std::vector<std::string> kTexts = {
     "\x81\x81\x81" + kZhong + "\r\n\x81",
 };
 
+// UTF-8 texts: characters of one to four bytes, undecodable bytes, line breaks.
+const std::vector<std::string> kUtf8Texts = {
+    "a中b\r\n😀\r\né",
+    "中文\r\n\r\n\xE4\xB8"
+    "a\x80\r\n\xF0\x9F\x98\x80\xFF",
+};
+
 // The same text as a plain string, answering every query the slow, obvious way.
 struct Reference {
     std::string text;
+    CodePage cp;
     std::vector<Offset> starts; // of the pieces
 
-    explicit Reference(std::string s) : text(std::move(s)) {
+    explicit Reference(std::string s, CodePage codePage = CodePage::Gbk)
+        : text(std::move(s)), cp(codePage) {
         starts.push_back(0);
         for (std::size_t i = text.find("\r\n"); i != std::string::npos;
              i = text.find("\r\n", i + 2))
@@ -41,13 +50,14 @@ struct Reference {
         return i + 1 < Pieces() ? starts[i + 1] - 2 : static_cast<Offset>(text.size());
     }
     std::int64_t Utf16(Offset a, Offset b) const {
-        return static_cast<std::int64_t>(codepage::Utf16Length(std::string_view(text).substr(
-            static_cast<std::size_t>(a), static_cast<std::size_t>(b - a))));
+        return static_cast<std::int64_t>(codepage::Utf16Length(
+            cp, std::string_view(text).substr(static_cast<std::size_t>(a),
+                                              static_cast<std::size_t>(b - a))));
     }
     std::vector<Offset> CharStarts() const {
         std::vector<Offset> out;
         for (std::size_t i = 0; i <= text.size();
-             i += i < text.size() ? codepage::CharLength(text, i) : 1)
+             i += i < text.size() ? codepage::CharLength(cp, text, i) : 1)
             out.push_back(static_cast<Offset>(i));
         return out;
     }
@@ -103,6 +113,28 @@ void Load(TextStorage& s, const std::string& text, Offset at) {
     s.Reset(text);
     s.Replace(at, at, {});
     s.MoveGap(at);
+}
+
+// Random small edits of s, which starts empty, with bytes from alphabet, checked against a
+// plain string.
+template <std::size_t N>
+void RandomEdits(TextStorage& s, CodePage cp, const std::string (&alphabet)[N],
+                 std::mt19937& random) {
+    std::string reference;
+    for (int step = 0; step < 400; ++step) {
+        const auto length = static_cast<Offset>(reference.size());
+        Offset a = std::uniform_int_distribution<Offset>(0, length)(random);
+        Offset b = std::min(length, a + std::uniform_int_distribution<Offset>(0, 3)(random));
+        std::string inserted;
+        for (int n = std::uniform_int_distribution<int>(0, 3)(random); n > 0; --n)
+            inserted += alphabet[random() % N];
+        s.Replace(a, b, inserted);
+        reference.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), inserted);
+        if (step % 20 == 0)
+            ExpectSame(s, Reference(reference, cp));
+        else
+            ASSERT_NO_THROW(s.Check()) << step;
+    }
 }
 
 } // namespace
@@ -195,6 +227,28 @@ TEST(TextStorage, LongestPieceIsFoundAgainWhenItGoes) {
     ExpectSame(s, Reference("a\r\nb\r\n\r\ncc"));
 }
 
+TEST(TextStorage, Utf8QueriesAnswerTheSameWhereverTheGapStands) {
+    for (const std::string& text : kUtf8Texts)
+        for (Offset at = 0; at <= static_cast<Offset>(text.size()); ++at) {
+            SCOPED_TRACE("gap at " + std::to_string(at));
+            TextStorage s;
+            s.SetCode(CodePage::Utf8);
+            Load(s, text, at);
+            ExpectSame(s, Reference(text, CodePage::Utf8));
+        }
+}
+
+TEST(TextStorage, ChangingTheCodePageCountsEveryPieceAgain) {
+    const std::string text = "中文\r\nab";
+    TextStorage s;
+    Load(s, text, 2);
+    EXPECT_EQ(s.Utf16Of(0), 3); // GBK pairs the six bytes off into three characters
+    s.SetCode(CodePage::Utf8);
+    EXPECT_TRUE(s.Equals(text));
+    ExpectSame(s, Reference(text, CodePage::Utf8));
+    EXPECT_EQ(s.Utf16Of(0), 2);
+}
+
 // Growing moves the bytes behind the gap to the end of the larger block.
 TEST(TextStorage, GrowsWithTextOnBothSidesOfTheGap) {
     TextStorage s;
@@ -216,21 +270,15 @@ TEST(TextStorage, RandomEditsAgreeWithAPlainString) {
     std::mt19937 random(16);
     const std::string alphabet[] = {"a", " ", "\r", "\n", "\r\n", kZhong, "\x81", kTrailA};
     TextStorage s;
-    std::string reference;
-    for (int step = 0; step < 400; ++step) {
-        const auto length = static_cast<Offset>(reference.size());
-        Offset a = std::uniform_int_distribution<Offset>(0, length)(random);
-        Offset b = std::min(length, a + std::uniform_int_distribution<Offset>(0, 3)(random));
-        std::string inserted;
-        for (int n = std::uniform_int_distribution<int>(0, 3)(random); n > 0; --n)
-            inserted += alphabet[random() % std::size(alphabet)];
-        s.Replace(a, b, inserted);
-        reference.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), inserted);
-        if (step % 20 == 0)
-            ExpectSame(s, Reference(reference));
-        else
-            ASSERT_NO_THROW(s.Check()) << step;
-    }
+    RandomEdits(s, CodePage::Gbk, alphabet, random);
+}
+
+TEST(TextStorage, RandomEditsOfUtf8AgreeWithAPlainString) {
+    std::mt19937 random(17);
+    const std::string alphabet[] = {"a", "\r\n", "\n", "中", "😀", "\xE4", "\x80", "\xF0\x9F"};
+    TextStorage s;
+    s.SetCode(CodePage::Utf8);
+    RandomEdits(s, CodePage::Utf8, alphabet, random);
 }
 
 // The gaps walk to a far offset one byte and one piece per step, from either end; every step

@@ -220,7 +220,8 @@ TEST_F(BadInputs, EveryMessageAsShownAndNothingElseTouched) {
          },
          "Stream write error.", appTitle, Icon::Stop, true},
         // Reports and successes.
-        {"statistics", codepage::FromUtf8("abc 中文\r\n"), [](TForm1& f) { Trigger(f, "N20"); },
+        {"statistics", codepage::FromUtf8(CodePage::Gbk, "abc 中文\r\n"),
+         [](TForm1& f) { Trigger(f, "N20"); },
          "\r\n1.非汉字字符个数：3\r\n2.汉字字符个数：4\r\n3.汉字个数：2", "提示", Icon::Information,
          false},
         {"saved",

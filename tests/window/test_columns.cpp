@@ -24,7 +24,7 @@ namespace {
 using Lines = std::vector<std::string>; // UTF-8, for readable expectations
 
 std::string Gbk(const std::string& utf8) {
-    return codepage::FromUtf8(utf8);
+    return codepage::FromUtf8(CodePage::Gbk, utf8);
 }
 
 const QString kNoCaret = "[当前列：0    当前行：0]";
@@ -52,7 +52,7 @@ protected:
     Lines Document() const {
         Lines lines;
         for (LineIndex i = 0; i < form.mFile.LineCount(); ++i)
-            lines.push_back(codepage::ToUtf8(form.mFile.LineAt(i)));
+            lines.push_back(codepage::ToUtf8(CodePage::Gbk, form.mFile.LineAt(i)));
         return lines;
     }
     QStringList ListItems() const {

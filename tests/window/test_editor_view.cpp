@@ -20,7 +20,7 @@
 namespace {
 
 std::string Gbk(const char* utf8) {
-    return codepage::FromUtf8(utf8);
+    return codepage::FromUtf8(CodePage::Gbk, utf8);
 }
 
 // One step of a scripted session.
@@ -187,6 +187,59 @@ TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
     }
 }
 
+// In a UTF-8 document a character of two to four bytes is one step, one deletion and one box;
+// what the user types goes in as UTF-8.
+TEST_F(EditorViewTest, Utf8CharactersAreEditedWhole) {
+    const std::string text = "a中😀b"; // bytes 0, 1-3, 4-7, 8
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"Chinese typed as UTF-8", "ab", 1, 1, {T("中文é")}, "a中文éb", 9, 9},
+        {"arrows step over whole characters", text, 0, 0,
+         {K(Qt::Key_Right), K(Qt::Key_Right), K(Qt::Key_Right)}, text, 8, 8},
+        {"left steps back over four bytes", text, 8, 8, {K(Qt::Key_Left)}, text, 4, 4},
+        {"left steps back over a character before a line break", "中\r\n😀", 9, 9,
+         {K(Qt::Key_Left), K(Qt::Key_Left), K(Qt::Key_Left)}, "中\r\n😀", 0, 0},
+        {"Backspace deletes a character outside the BMP whole", text, 8, 8, {K(Qt::Key_Backspace)},
+         "a中b", 4, 4},
+        {"Delete deletes a Chinese character whole", text, 1, 1, {K(Qt::Key_Delete)}, "a😀b", 1, 1},
+        {"undecodable bytes step one by one", "\xE4\xB8" "a", 0, 0, {K(Qt::Key_Right)},
+         "\xE4\xB8" "a", 1, 1},
+        {"click on a character", text, 0, 0, {C(4)}, text, 4, 4},
+        {"double click selects a Chinese word", "ab 中文 cd", 0, 0, {D(4)}, "ab 中文 cd", 3, 9},
+    };
+    // clang-format on
+    model.SetDocumentCodePage(CodePage::Utf8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.SetWholeText(c.text);
+        model.SetAnchorAndCaret(c.anchor, c.caret);
+        for (const Action& a : c.actions)
+            Run(a);
+        ExpectState(c.expected, c.expectedAnchor, c.expectedCaret);
+    }
+    // Each character has a box of its own, left to right.
+    model.SetWholeText(text);
+    for (const Offset at : {1, 4})
+        EXPECT_GT(RectOf(at + (at == 1 ? 3 : 4)).left(), RectOf(at).left()) << at;
+}
+
+TEST_F(EditorViewTest, Utf8TextReachesToolsAndInputMethodsInUtf16Units) {
+    model.SetDocumentCodePage(CodePage::Utf8);
+    model.SetWholeText("a😀中");
+    QAccessibleTextInterface* text = Accessible();
+    EXPECT_EQ(text->characterCount(), 4);
+    EXPECT_EQ(text->text(0, 4), QStringLiteral("a😀中"));
+    text->setSelection(0, 1, 3);
+    EXPECT_EQ(model.SelectedText(), "😀");
+    text->setCursorPosition(2); // between the two units of 😀: before it
+    EXPECT_EQ(model.Caret(), 1);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("文😀"));
+    QApplication::sendEvent(&view, &commit);
+    EXPECT_EQ(model.WholeText(), "a文😀😀中");
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
+}
+
 TEST_F(EditorViewTest, ReadOnlyRefusesEditsButMovesAndCopies) {
     model.SetWholeText("abc");
     model.SetAnchorAndCaret(1, 1);
@@ -198,7 +251,7 @@ TEST_F(EditorViewTest, ReadOnlyRefusesEditsButMovesAndCopies) {
     Run(K(Qt::Key_X, Ctrl));
     Run(K(Qt::Key_V, Ctrl));
     ExpectState("abc", 1, 2);
-    EXPECT_EQ(clipboard.Text(), "b");
+    EXPECT_EQ(clipboard.Text(CodePage::Gbk), "b");
     EXPECT_FALSE(view.inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
@@ -514,6 +567,7 @@ TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {
 
 // What the user's edits must do, written plainly over one std::string.
 struct Reference {
+    CodePage cp = CodePage::Gbk;
     std::string text;
     Offset anchor = 0, caret = 0;
     Offset undoPos = 0;
@@ -528,7 +582,7 @@ struct Reference {
         std::vector<Offset> starts;
         for (std::size_t i = 0; i < text.size();) {
             starts.push_back(Offset(i));
-            i += text.compare(i, 2, "\r\n") == 0 ? 2 : codepage::CharLength(text, i);
+            i += text.compare(i, 2, "\r\n") == 0 ? 2 : codepage::CharLength(cp, text, i);
         }
         starts.push_back(Offset(text.size()));
         return starts;
@@ -601,23 +655,34 @@ struct Reference {
     }
 };
 
-TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
-    std::mt19937 random(20211207);
-    const std::string start = Gbk("ab中\r文") + "\xFF\r\nxy\n";
-    model.SetWholeText(start);
-    Reference ref;
-    ref.text = start;
-    const char* typed[] = {"a", " ", "中", "文", "z"};
-    for (int step = 0; step < 1500; ++step) {
-        SCOPED_TRACE(step);
+class RandomEditing : public EditorViewTest {
+protected:
+    // Random keys, clicks, typing and clipboard use on a document of code page cp that starts
+    // as `start`; after every step the model must hold what the reference says.
+    void Drive(CodePage cp, const std::string& start, std::vector<const char*> typed) {
+        std::mt19937 random(20211207);
+        model.SetDocumentCodePage(cp);
+        model.SetWholeText(start);
+        Reference ref;
+        ref.cp = cp;
+        ref.text = start;
+        for (int step = 0; step < 1500; ++step) {
+            SCOPED_TRACE(step);
+            if (!Step(random, ref, typed))
+                return;
+        }
+    }
+
+    // False once the model and the reference disagree.
+    bool Step(std::mt19937& random, Reference& ref, const std::vector<const char*>& typed) {
         const bool shift = random() % 3 == 0;
         switch (random() % 15) {
         case 0:
         case 1:
         case 2: {
-            const char* s = typed[random() % std::size(typed)];
+            const char* s = typed[random() % typed.size()];
             Run(T(s));
-            ref.Type(Gbk(s));
+            ref.Type(codepage::FromUtf8(ref.cp, s));
             break;
         }
         case 3:
@@ -697,12 +762,21 @@ TEST_F(EditorViewTest, RandomEditingMatchesAPlainReference) {
             break;
         }
         }
-        ASSERT_EQ(model.WholeText(), ref.text);
-        ASSERT_EQ(model.Anchor(), ref.anchor);
-        ASSERT_EQ(model.Caret(), ref.caret);
-        ASSERT_EQ(clipboard.Text(), ref.clipboard);
-        model.Check();
+        EXPECT_EQ(model.WholeText(), ref.text);
+        EXPECT_EQ(model.Anchor(), ref.anchor);
+        EXPECT_EQ(model.Caret(), ref.caret);
+        EXPECT_EQ(clipboard.Text(ref.cp), ref.clipboard);
+        EXPECT_NO_THROW(model.Check());
+        return !HasFailure();
     }
+};
+
+TEST_F(RandomEditing, MatchesAPlainReferenceInGbk) {
+    Drive(CodePage::Gbk, Gbk("ab中\r文") + "\xFF\r\nxy\n", {"a", " ", "中", "文", "z"});
+}
+
+TEST_F(RandomEditing, MatchesAPlainReferenceInUtf8) {
+    Drive(CodePage::Utf8, "ab中\r文😀\xFF\r\nxy\n", {"a", " ", "中", "é", "z"});
 }
 
 } // namespace

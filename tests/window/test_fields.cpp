@@ -106,6 +106,24 @@ TEST_F(Fields, AUserDefinedCharacterRoundTripsThroughTheClipboardAndFindReplace)
     EXPECT_EQ(form.mFile.WholeText(), "a" + other + "b?c" + other); // the "?" left alone
 }
 
+// In a UTF-8 document every character goes through the clipboard and the fields as it is, those
+// GBK cannot show too; text another program put on the clipboard comes in as UTF-8.
+TEST_F(Fields, AUtf8DocumentsCharactersRoundTripThroughTheClipboardAndFindReplace) {
+    form.mFile.SetDocumentCodePage(CodePage::Utf8);
+    form.mFile.SetWholeText("a・😀b中"); // ・ (U+30FB) and 😀 are not in GBK
+    form.mFile.SetSelection(1, 7);
+    form.N1Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "・😀");
+    form.Edit2->paste();
+    form.Edit3->setText("ı€");
+    form.Button1->click();
+    EXPECT_EQ(form.mFile.WholeText(), "aı€b中");
+    QGuiApplication::clipboard()->setText("粘贴😀\nx");
+    form.mFile.SetSelection(0, 1);
+    form.N2Click();
+    EXPECT_EQ(form.mFile.WholeText(), "粘贴😀\r\nxı€b中");
+}
+
 TEST_F(Fields, CopyOfNothingThenPasteDeletesTheSelection) {
     QGuiApplication::clipboard()->setText("old");
     form.mFile.SetWholeText("abc");

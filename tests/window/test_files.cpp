@@ -1,5 +1,6 @@
 // Loading a document (open command, double click, dropped files) and saving it (save, save as).
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CodePage.h"
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
@@ -230,6 +232,34 @@ TEST_F(Files, SaveWritesTheLoadedFileBackInPlace) {
     EXPECT_EQ(ReadBytes(dir / "lf.txt"), "a\r\nb\r\n");
     EXPECT_TRUE(platform.saveDialogs.empty());
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"data.csv", "lf.txt", "tmp"}));
+}
+
+// A UTF-8 file of Chinese SQL values: its columns count characters, the content typed in goes in
+// as UTF-8, and saving gives back every byte, the byte-order mark first when it had one.
+TEST_F(Files, AUtf8FileTakesContentAtCharacterColumnsAndKeepsEveryByte) {
+    const std::string mark(codepage::kUtf8ByteOrderMark);
+    for (const std::string& start : {std::string(), mark}) {
+        SCOPED_TRACE(start.size());
+        WriteBytes(dir / "u.sql", start + "values('中文😀', 1);\n('值', 2);\n");
+        form.WMDropFiles({Q(dir / "u.sql")});
+        form.Timer1Timer();
+        EXPECT_EQ(form.Label7->text(), "19"); // 18 columns, 😀 two of them
+        form.ComboBox1->setEditText("10,12"); // before 文, and inside 😀: before it
+        form.Edit1->setText("新");
+        form.bt_add->click();
+        form.btnOK->click();
+        const std::string text = "values('中新文新😀', 1);\r\n('值', 2);新\r\n";
+        EXPECT_EQ(ReadBytes(dir / "u.sql"), start + text);
+        // Save as: the same bytes; the HTML page copies the text's bytes, without the mark.
+        platform.saveAnswers = {Q(dir / "copy.txt"), Q(dir / "page.htm")};
+        form.N12Click();
+        form.N12Click();
+        EXPECT_EQ(ReadBytes(dir / "copy.txt"), start + text);
+        EXPECT_EQ(ReadBytes(dir / "page.htm"),
+                  "<html>\r\n<body>\r\nvalues('中新文新😀', 1);<br>\r\n('值', 2);新<br>\r\n"
+                  "</body>\r\n</html>\r\n");
+    }
+    EXPECT_EQ(platform.messages.size(), 6u); // "保存成功！" and "另存为成功！" twice each
 }
 
 TEST_F(Files, SaveWithoutALoadedFileAsksAndAppliesTheExtensionRule) {

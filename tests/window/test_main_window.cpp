@@ -404,24 +404,24 @@ TEST(MessagePump, TurnsAtMostOncePerInterval) {
 TEST(SystemClipboard, HandsOutLfLinesAndTakesBackItsOwnBytesExactly) {
     QtClipboard clipboard;
     const std::string bytes = "a\r\n\xD6\xD0\x81\r\nb"; // "中" and an undecodable byte
-    clipboard.SetText(bytes);
+    clipboard.SetText(bytes, CodePage::Gbk);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("a\n中\uFFFD\nb"));
-    EXPECT_EQ(clipboard.Text(), bytes);
+    EXPECT_EQ(clipboard.Text(CodePage::Gbk), bytes);
 }
 
 TEST(SystemClipboard, TextFromOtherProgramsGetsCrLfLinesInTheCodePage) {
     QtClipboard clipboard;
-    clipboard.SetText("mine");
+    clipboard.SetText("mine", CodePage::Gbk);
     QGuiApplication::clipboard()->setText(QString::fromUtf8("中\nx\r\ny"));
-    EXPECT_EQ(clipboard.Text(), "\xD6\xD0\r\nx\r\ny");
+    EXPECT_EQ(clipboard.Text(CodePage::Gbk), "\xD6\xD0\r\nx\r\ny");
 }
 
 TEST(SystemClipboard, AnEmptyTextIsATextAndNoTextIsNothing) {
     QtClipboard clipboard;
-    clipboard.SetText("");
-    EXPECT_EQ(clipboard.Text(), std::optional<std::string>(""));
+    clipboard.SetText("", CodePage::Gbk);
+    EXPECT_EQ(clipboard.Text(CodePage::Gbk), std::optional<std::string>(""));
     QGuiApplication::clipboard()->clear();
-    EXPECT_EQ(clipboard.Text(), std::nullopt);
+    EXPECT_EQ(clipboard.Text(CodePage::Gbk), std::nullopt);
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 namespace {
 
 std::string Gbk(const char* utf8) {
-    return codepage::FromUtf8(utf8);
+    return codepage::FromUtf8(CodePage::Gbk, utf8);
 }
 
 class Menu : public ::testing::Test {
@@ -215,11 +215,11 @@ TEST_F(Menu, EachCommandReachesItsOperationAndIsUndoneAsItsKindSays) {
     };
     for (const Command& command : commands) {
         SCOPED_TRACE(testing::Message() << command.entry << " on \"" << command.before << "\"");
-        clipboard.SetText("clip");
+        clipboard.SetText("clip", CodePage::Gbk);
         Load(command.before, command.start, command.length);
         Click(command.entry);
         EXPECT_EQ(Text(), command.after);
-        EXPECT_EQ(clipboard.Text(), command.clipboardAfter);
+        EXPECT_EQ(clipboard.Text(CodePage::Gbk), command.clipboardAfter);
         Click("N10");
         EXPECT_EQ(Text(), command.undo == Undo::Restores ? command.before : command.after);
     }

@@ -44,7 +44,7 @@ std::string LargeDocument() {
         if (i % 3 == 0)
             text += "  a   b ";
         if (i % 5 == 0)
-            text += codepage::FromUtf8("中文");
+            text += codepage::FromUtf8(CodePage::Gbk, "中文");
         if (i % 13 == 0)
             text += std::string(static_cast<std::size_t>(i % 40), 'x');
         text += "\r\n";
@@ -56,8 +56,8 @@ std::string LargeDocument() {
 // make it grow without bound. A large text comes only from elsewhere (Hold).
 class SmallClipboard : public Clipboard {
 public:
-    std::optional<std::string> Text() const override { return text_; }
-    void SetText(std::string_view text) override { text_ = text.substr(0, 4096); }
+    std::optional<std::string> Text(CodePage) const override { return text_; }
+    void SetText(std::string_view text, CodePage) override { text_ = text.substr(0, 4096); }
     void Hold(std::string text) { text_ = std::move(text); }
 
 private:
@@ -174,8 +174,8 @@ protected:
     }
 
     void TypeAtRandomPlace() {
-        static const std::string words[] = {"a",    "  ", "x y", codepage::FromUtf8("字"),
-                                            "\r\n", "(",  ")"};
+        static const std::string words[] = {
+            "a", "  ", "x y", codepage::FromUtf8(CodePage::Gbk, "字"), "\r\n", "(", ")"};
         const Offset at = RandomCaretPlace();
         form.mFile.SetAnchorAndCaret(at, at);
         form.mFile.TypeText(words[random() % std::size(words)]);
