@@ -24,6 +24,10 @@ void* Remap(void* block, std::size_t oldBytes, std::size_t newBytes) {
     return grown;
 }
 
+std::size_t BlockBytes(std::size_t bytes) {
+    return bytes < kHugePage ? bytes : (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
 void Unmap(void* block, std::size_t bytes) {
     if (block)
         ::munmap(block, bytes);

@@ -11,6 +11,9 @@
 // loading or rewriting a long line).
 namespace gapbuffer {
 void* Remap(void* block, std::size_t oldBytes, std::size_t newBytes);
+// At least `bytes`, in whole huge pages once the block is that large: a remap to another size
+// would split the block's huge pages, and reading it would cost a TLB miss per 4 KB again.
+std::size_t BlockBytes(std::size_t bytes);
 void Unmap(void* block, std::size_t bytes);
 } // namespace gapbuffer
 
@@ -88,7 +91,10 @@ public:
         if (gapLength_ >= count)
             return;
         std::size_t used = size();
-        std::size_t grown = std::max(used + count, capacity_ + capacity_ / 4 + 256);
+        const std::size_t grown =
+            gapbuffer::BlockBytes(std::max(used + count, capacity_ + capacity_ / 4 + 256) *
+                                  sizeof(T)) /
+            sizeof(T);
         T* data =
             static_cast<T*>(gapbuffer::Remap(data_, capacity_ * sizeof(T), grown * sizeof(T)));
         std::size_t back = used - gapStart_;
