@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -200,11 +201,22 @@ std::string Utf16ToGbk(std::u16string_view text) {
     return result;
 }
 
-// Whether the eight bytes at p are all ASCII.
-bool AsciiWord(const unsigned char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & 0x8080808080808080u) == 0;
+// How many ASCII bytes p starts with, looked at eight at a time: a short run between two
+// Chinese characters is passed in one step, not byte by byte.
+std::size_t AsciiRun(const unsigned char* p, std::size_t available) {
+    std::size_t run = 0;
+    for (; run + 8 <= available; run += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + run, sizeof word);
+        if (const std::uint64_t high = word & 0x8080808080808080u; high != 0)
+            return run + static_cast<std::size_t>(std::endian::native == std::endian::little
+                                                      ? std::countr_zero(high)
+                                                      : std::countl_zero(high)) /
+                             8;
+    }
+    while (run < available && p[run] < 0x80)
+        ++run;
+    return run;
 }
 
 std::size_t GbkUtf16Length(std::string_view bytes) {
@@ -213,10 +225,10 @@ std::size_t GbkUtf16Length(std::string_view bytes) {
     std::size_t count = 0;
     std::size_t i = 0;
     while (i < n) {
-        // Runs of ASCII go eight bytes at a time.
-        if (i + 8 <= n && AsciiWord(p + i)) {
-            i += 8;
-            count += 8;
+        if (p[i] < 0x80) {
+            const std::size_t run = AsciiRun(p + i, n - i);
+            i += run;
+            count += run;
             continue;
         }
         if (!IsLeadByte(p[i])) {
@@ -312,12 +324,10 @@ std::size_t Utf8Utf16Length(std::string_view bytes) {
     const std::size_t n = bytes.size();
     std::size_t count = 0;
     for (std::size_t i = 0; i < n;) {
-        if (i + 8 <= n && AsciiWord(p + i)) {
-            i += 8;
-            count += 8;
-        } else if (p[i] < 0x80) {
-            ++i;
-            ++count;
+        if (p[i] < 0x80) {
+            const std::size_t run = AsciiRun(p + i, n - i);
+            i += run;
+            count += run;
         } else if (IsPlainThreeByteChar(p + i, n - i)) {
             const std::size_t end = PastPlainThreeByteRun(p, i, n);
             count += (end - i) / 3;
@@ -437,10 +447,8 @@ void CodePageDetector::Check(std::string_view part) {
     const auto* p = reinterpret_cast<const unsigned char*>(part.data());
     const std::size_t n = part.size();
     for (std::size_t i = 0; i < n && !malformed_;) {
-        if (i + 8 <= n && AsciiWord(p + i)) {
-            i += 8;
-        } else if (p[i] < 0x80) {
-            ++i;
+        if (p[i] < 0x80) {
+            i += AsciiRun(p + i, n - i);
         } else if (IsPlainThreeByteChar(p + i, n - i)) {
             multiByte_ = true;
             i = PastPlainThreeByteRun(p, i, n);
