@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 #include <unicode/ucnv.h>
 #include <vector>
@@ -341,6 +344,60 @@ std::size_t Utf8Utf16Length(std::string_view bytes) {
     return count;
 }
 
+#if defined(__SSE2__)
+// One bit per byte of a 64-byte block.
+struct BlockMasks {
+    std::uint64_t high = 0;    // bytes from 0x80 up
+    std::uint64_t leads = 0;   // lead bytes of plain three-byte characters (E1-EC, EE, EF)
+    std::uint64_t follows = 0; // continuation bytes
+};
+
+BlockMasks MasksOf(const unsigned char* block) {
+    BlockMasks masks;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+        const auto bitsOf = [k](__m128i flags) {
+            return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(flags)))
+                   << (16 * k);
+        };
+        const auto matching = [&](unsigned char keep, unsigned char value) {
+            return bitsOf(_mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(keep))),
+                                         _mm_set1_epi8(char(value))));
+        };
+        // E0 and ED take a narrower second byte: they go the slow way.
+        const std::uint64_t narrow = matching(0xFF, 0xE0) | matching(0xFF, 0xED);
+        masks.high |= bitsOf(bytes);
+        masks.leads |= matching(0xF0, 0xE0) & ~narrow;
+        masks.follows |= matching(0xC0, 0x80);
+    }
+    return masks;
+}
+
+// The longest prefix of whole 64-byte blocks that holds only ASCII and plain three-byte
+// characters, all well-formed, ended at a character start; sets multiByte when it holds one.
+// A block passes when its continuation bytes are exactly the two after each lead byte, so a
+// text of Chinese and ASCII is checked without a branch per character. The caller goes on
+// byte by byte from where the blocks stop.
+std::size_t PlainUtf8Prefix(const unsigned char* p, std::size_t n, bool& multiByte) {
+    std::size_t i = 0;
+    std::uint64_t owed = 0; // continuation bytes owed to leads at the end of the block before
+    for (; i + 64 <= n; i += 64) {
+        const BlockMasks block = MasksOf(p + i);
+        if ((block.high & ~block.leads & ~block.follows) != 0 ||
+            block.follows != (block.leads << 1 | block.leads << 2 | owed))
+            break;
+        multiByte = multiByte || block.leads != 0;
+        owed = block.leads >> 63 | block.leads >> 62;
+    }
+    // Back to the lead of a character the last block left open.
+    return i - (owed & 2 ? 1 : owed & 1 ? 2 : 0);
+}
+#else
+std::size_t PlainUtf8Prefix(const unsigned char*, std::size_t, bool&) {
+    return 0;
+}
+#endif
+
 // The byte length a sequence with this lead byte has when it is well-formed.
 std::size_t ExpectedUtf8Length(unsigned char lead) {
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
@@ -446,7 +503,7 @@ void CodePageDetector::Feed(std::string_view part) {
 void CodePageDetector::Check(std::string_view part) {
     const auto* p = reinterpret_cast<const unsigned char*>(part.data());
     const std::size_t n = part.size();
-    for (std::size_t i = 0; i < n && !malformed_;) {
+    for (std::size_t i = PlainUtf8Prefix(p, n, multiByte_); i < n && !malformed_;) {
         if (p[i] < 0x80) {
             i += AsciiRun(p + i, n - i);
         } else if (IsPlainThreeByteChar(p + i, n - i)) {

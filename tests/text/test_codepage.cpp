@@ -210,6 +210,51 @@ TEST(CodePage, DetectionTellsUtf8FromEverythingElse) {
     }
 }
 
+// Texts longer than the detector's 64-byte blocks, with a fault or an unusual character put at
+// every place: a block boundary never hides a fault nor cuts a character.
+TEST(CodePage, DetectionOfLongTextsLooksAtEveryByte) {
+    std::string text;
+    for (int line = 1; line <= 6; ++line)
+        text += "000000" + std::to_string(line) + ",中文数据,张三,备注：第" + std::to_string(line) +
+                "行\r\n";
+    ASSERT_GT(text.size(), 3 * 64u);
+    const auto at = [&](std::size_t place, std::string_view inserted) {
+        return text.substr(0, place) + std::string(inserted) + text.substr(place);
+    };
+    struct Insertion {
+        const char* what;
+        std::string_view bytes;
+        CodePage expected;
+    };
+    const Insertion insertions[] = {
+        {"a two-byte character", "é", CodePage::Utf8},
+        {"a four-byte character", "😀", CodePage::Utf8},
+        {"E0 with its narrow second byte", "\xE0\xA0\x80", CodePage::Utf8},
+        {"ED below the surrogates", "\xED\x9F\xBF", CodePage::Utf8},
+        {"an encoded surrogate", "\xED\xA0\x80", CodePage::Gbk},
+        {"a stray continuation byte", "\x80", CodePage::Gbk},
+        {"a byte that is never UTF-8", "\xFF", CodePage::Gbk},
+        {"a lead byte without its continuations", "\xE4", CodePage::Gbk},
+    };
+    EXPECT_EQ(DetectCodePage(text), CodePage::Utf8);
+    for (std::size_t place = 0; place <= text.size(); ++place) {
+        if (place < text.size() && (static_cast<unsigned char>(text[place]) & 0xC0) == 0x80)
+            continue; // only between characters
+        for (const Insertion& insertion : insertions)
+            EXPECT_EQ(DetectCodePage(at(place, insertion.bytes)), insertion.expected)
+                << insertion.what << " at " << place;
+        CodePageDetector detector;
+        detector.Feed(std::string_view(text).substr(0, place));
+        detector.Feed(std::string_view(text).substr(place));
+        EXPECT_EQ(detector.Result(), CodePage::Utf8) << "fed in two parts cut at " << place;
+    }
+    for (std::size_t place = 0; place < text.size(); ++place) {
+        std::string faulty = text;
+        faulty[place] = '\xFF';
+        EXPECT_EQ(DetectCodePage(faulty), CodePage::Gbk) << "0xFF in place of byte " << place;
+    }
+}
+
 TEST(CodePage, DetectionSoFarFollowsTheBytesSeen) {
     CodePageDetector detector;
     detector.Feed("abc");
