@@ -463,15 +463,7 @@ std::string ToUtf8(CodePage cp, std::string_view bytes) {
 }
 
 std::string FromUtf8(CodePage cp, std::string_view utf8) {
-    std::u16string units;
-    units.reserve(utf8.size());
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        const std::size_t length = Utf8CharLength(utf8, pos);
-        AppendUtf16(units, DecodeUtf8(utf8, pos, length));
-        pos += length;
-    }
-    return FromUtf16(cp, units);
+    return FromUtf16(cp, Utf8ToUtf16(utf8));
 }
 
 // ---- Detection ----------------------------------------------------------------------------
