@@ -88,9 +88,6 @@ struct EditorModel::Impl {
             onChange();
     }
 
-    bool MayJoinNext(char c) const {
-        return codepage::MayJoinNext(text.Code(), static_cast<unsigned char>(c));
-    }
     // Byte length of the character that starts at p, before lineEnd.
     Offset CharLengthAt(Offset p, Offset lineEnd) const {
         char bytes[4];
@@ -359,7 +356,7 @@ Offset EditorModel::CharStartAt(Offset p) const {
     // last one. UTF-8 needs only the three bytes before p.
     Offset i = p;
     const Offset stop = d->text.Code() == CodePage::Utf8 ? std::max(lineStart, p - 3) : lineStart;
-    while (i > stop && d->MayJoinNext(d->text.At(i - 1)))
+    while (i > stop && d->text.MayJoinNext(d->text.At(i - 1)))
         --i;
     while (i < p) {
         const Offset next = i + d->CharLengthAt(i, lineEnd);

@@ -108,6 +108,10 @@ public:
     // The code page that cuts the bytes into characters; changing it counts every piece again.
     CodePage Code() const { return codePage_; }
     void SetCode(CodePage cp);
+    // Whether a character may go on past byte c in this code page.
+    bool MayJoinNext(char c) const {
+        return codepage::MayJoinNext(codePage_, static_cast<unsigned char>(c));
+    }
     // Stands the byte gap at p, where the next edits are expected. Queries answer the same
     // wherever it stands.
     void MoveGap(Offset p) { text_.moveGap(static_cast<std::size_t>(p)); }
@@ -130,9 +134,6 @@ private:
 
     bool Holds(LineIndex i, Offset p) const {
         return i >= 0 && i < Pieces() && Start(i) <= p && (i + 1 == Pieces() || p < Start(i + 1));
-    }
-    bool MayJoinNext(char c) const {
-        return codepage::MayJoinNext(codePage_, static_cast<unsigned char>(c));
     }
     void MovePieceGap(LineIndex pos);
     void RecomputeMax() const;
