@@ -54,3 +54,20 @@ start_xvfb() {
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY
     export LANG=C.UTF-8
 }
+
+# Starts $program in the background (VAR=value words first set its environment), waits for its
+# window and focuses it; sets window and the window's client position X, Y.
+show_program() {
+    env "$@" "$program" 2>"$work/stderr" &
+    background+=($!)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "MovarinSql" | head -n1)
+    [ -n "$window" ] || fail "no window appeared"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool windowfocus --sync "$window"
+}
+
+# A left click at client x, y of the window.
+click() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+    sleep 0.3
+}

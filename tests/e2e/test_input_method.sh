@@ -62,17 +62,7 @@ background+=($!)
 wait_for grep -q NameAcquired "$work/calls" || fail "dbus-monitor did not start"
 
 cd "$work"
-QT_IM_MODULE=fcitx "$program" 2>"$work/stderr" &
-background+=($!)
-window=$(timeout 30 xdotool search --sync --onlyvisible --name "MovarinSql" | head -n1)
-[ -n "$window" ] || fail "no window appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool windowfocus --sync "$window"
-
-click() { # at client x, y
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
-    sleep 0.3
-}
+show_program QT_IM_MODULE=fcitx
 
 pinyin_on() {
     fcitx Activate >/dev/null

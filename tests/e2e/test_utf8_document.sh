@@ -14,17 +14,7 @@ printf "insert into t values('中文数据', 1);\nselect '北京上海', '😀';
 expected=$(printf "insert into t values('新值中文数据', 1);\r\nselect '北京上海', '😀';\r\n" | od -An -tx1)
 
 cd "$work"
-"$program" 2>"$work/stderr" &
-background+=($!)
-window=$(timeout 30 xdotool search --sync --onlyvisible --name "MovarinSql" | head -n1)
-[ -n "$window" ] || fail "no window appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool windowfocus --sync "$window"
-
-click() { # at client x, y
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
-    sleep 0.3
-}
+show_program
 shown() { # a visible window of exactly this title
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
