@@ -49,6 +49,16 @@ Action D(Offset at) {
 constexpr auto Shift = Qt::ShiftModifier;
 constexpr auto Ctrl = Qt::ControlModifier;
 
+// One editing case: the text and selection before, the actions, and what they must leave.
+struct Case {
+    const char* name;
+    std::string text;
+    Offset anchor, caret;
+    std::vector<Action> actions;
+    std::string expected;
+    Offset expectedAnchor, expectedCaret;
+};
+
 class EditorViewTest : public ::testing::Test {
 protected:
     MemoryClipboard clipboard;
@@ -106,15 +116,18 @@ protected:
         EXPECT_EQ(model.Caret(), caret);
         model.Check();
     }
-};
 
-struct Case {
-    const char* name;
-    std::string text;
-    Offset anchor, caret;
-    std::vector<Action> actions;
-    std::string expected;
-    Offset expectedAnchor, expectedCaret;
+    // Each case from its own text and selection, checked after its last action.
+    void RunCases(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            model.SetWholeText(c.text);
+            model.SetAnchorAndCaret(c.anchor, c.caret);
+            for (const Action& a : c.actions)
+                Run(a);
+            ExpectState(c.expected, c.expectedAnchor, c.expectedCaret);
+        }
+    }
 };
 
 TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
@@ -177,14 +190,7 @@ TEST_F(EditorViewTest, KeyAndMouseSequencesEditTheModelBytes) {
         {"double click selects a Chinese word", Gbk("ab 中文 cd"), 0, 0, {D(5)}, Gbk("ab 中文 cd"), 3, 7},
     };
     // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        model.SetWholeText(c.text);
-        model.SetAnchorAndCaret(c.anchor, c.caret);
-        for (const Action& a : c.actions)
-            Run(a);
-        ExpectState(c.expected, c.expectedAnchor, c.expectedCaret);
-    }
+    RunCases(cases);
 }
 
 // In a UTF-8 document a character of two to four bytes is one step, one deletion and one box;
@@ -209,14 +215,7 @@ TEST_F(EditorViewTest, Utf8CharactersAreEditedWhole) {
     };
     // clang-format on
     model.SetDocumentCodePage(CodePage::Utf8);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        model.SetWholeText(c.text);
-        model.SetAnchorAndCaret(c.anchor, c.caret);
-        for (const Action& a : c.actions)
-            Run(a);
-        ExpectState(c.expected, c.expectedAnchor, c.expectedCaret);
-    }
+    RunCases(cases);
     // Each character has a box of its own, left to right.
     model.SetWholeText(text);
     for (const Offset at : {1, 4})
