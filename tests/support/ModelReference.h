@@ -1,7 +1,7 @@
 #pragma once
 
-// Drives an EditorModel and a plain std::string reference through the same operations and
-// says where they disagree. Used by the randomised model test and the model fuzzer.
+// Drives an EditorModel and the plain reference editor through the same operations and says
+// where they disagree. Used by the randomised model test and the model fuzzer.
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "CodePage.h"
 #include "EditorModel.h"
+#include "ReferenceEditor.h"
 
 class ModelReference {
 public:
@@ -25,7 +26,7 @@ public:
     // Applies one operation to both; returns an empty string when they agree afterwards, else
     // what differs.
     std::string Step() {
-        switch (next_() % 8) {
+        switch (next_() % 9) {
         case 0:
             Select();
             break;
@@ -50,6 +51,9 @@ public:
         case 7:
             AppendText();
             break;
+        case 8:
+            Type();
+            break;
         }
         return Compare();
     }
@@ -57,13 +61,7 @@ public:
 private:
     std::function<std::uint32_t()> next_;
     CodePage cp_;
-    std::string text_;
-    Offset anchor_ = 0, caret_ = 0;
-    std::string undoText_;
-    bool hasUndo_ = false;
-
-    Offset Start() const { return std::min(anchor_, caret_); }
-    Offset End() const { return std::max(anchor_, caret_); }
+    ReferenceEditor ref_;
 
     // Up to maxLength pieces: single bytes for GBK; for UTF-8 also whole characters of two to
     // four bytes and parts of them.
@@ -77,88 +75,73 @@ private:
                                        : gbk[next_() % std::size(gbk)];
         return s;
     }
-
-    void Replace(const std::string& s, bool record) {
-        const std::string before = text_;
-        text_.replace(Start(), End() - Start(), s);
-        anchor_ = caret_ = Start() + static_cast<Offset>(s.size());
-        hasUndo_ = record;
-        if (record)
-            undoText_ = before;
-    }
+    Offset TextEnd() const { return static_cast<Offset>(ref_.text.size()); }
 
     void Select() {
-        const auto length = static_cast<std::uint32_t>(text_.size() + 1);
+        const auto length = static_cast<std::uint32_t>(ref_.text.size() + 1);
         const Offset a = next_() % length, b = next_() % length;
         model.SetSelection(a, b - a);
         // The model moves an end off a second byte; the reference follows it.
-        anchor_ = model.Anchor();
-        caret_ = model.Caret();
+        ref_.Select(model.Anchor(), model.Caret());
     }
     void ReplaceSelected() {
         const std::string s = Bytes(6);
         const bool undoable = next_() % 2;
         model.ReplaceSelectedText(s, undoable);
-        if (s.empty() && Start() == End()) {
-            hasUndo_ = undoable;
-            if (undoable)
-                undoText_ = text_;
-        } else {
-            Replace(s, undoable);
-        }
+        ref_.Replace(ref_.SelStart(), ref_.SelEnd(), s, undoable);
     }
     void ReplaceLine() {
         const LineIndex i = next_() % static_cast<std::uint32_t>(model.LineCount() + 2);
         const std::string s = Bytes(5);
         if (i < model.PieceCount()) {
-            anchor_ = model.LineStartOffset(i);
-            caret_ = anchor_ + model.PieceLength(i);
-            Replace(s, false);
+            const Offset start = model.LineStartOffset(i);
+            ref_.Replace(start, start + model.PieceLength(i), s, false);
         }
         model.ReplaceLine(i, s);
     }
     void Append() {
         const std::string s = Bytes(4);
-        const bool atLineStart = text_.empty() || text_.ends_with("\r\n");
-        anchor_ = caret_ = static_cast<Offset>(text_.size());
-        Replace(atLineStart ? s + "\r\n" : "\r\n" + s, false);
+        const bool atLineStart = ref_.text.empty() || ref_.text.ends_with("\r\n");
+        ref_.Replace(TextEnd(), TextEnd(), atLineStart ? s + "\r\n" : "\r\n" + s, false);
         model.AppendLine(s);
     }
     void AppendText() {
         const std::string s = Bytes(4);
-        anchor_ = caret_ = static_cast<Offset>(text_.size());
-        Replace(s, false);
+        ref_.Replace(TextEnd(), TextEnd(), s, false);
         model.AppendText(s);
     }
+    void Type() {
+        const std::string s = Bytes(3);
+        ref_.Type(s);
+        model.TypeText(s);
+    }
     void Undo() {
-        if (hasUndo_)
-            std::swap(text_, undoText_);
+        ref_.Undo();
         model.UndoLastChange();
-        anchor_ = model.Anchor();
-        caret_ = model.Caret();
     }
     void Delete() {
-        if (Start() != End())
-            Replace("", true);
+        ref_.DeleteSelection();
         model.DeleteSelection();
     }
     void SetWhole() {
         if (next_() % 20 != 0)
             return;
         const std::string s = Bytes(30);
-        if (s != text_) {
-            text_ = s;
-            hasUndo_ = false;
-            anchor_ = caret_ = 0;
+        if (s != ref_.text) {
+            ref_.Replace(0, TextEnd(), s, false);
+            ref_.Select(0, 0);
         }
         model.SetWholeText(s);
     }
 
     std::string Compare() const {
-        if (model.WholeText() != text_)
+        const std::string& text = ref_.text;
+        if (model.WholeText() != text)
             return "text differs";
-        if (model.SelectionStart() != Start() || model.SelectionLength() != End() - Start())
+        if (model.Anchor() != ref_.anchor || model.Caret() != ref_.caret)
             return "selection differs";
+        if (model.CanUndo() != ref_.CanUndo())
+            return "undo history differs";
         try {
             model.Check();
         } catch (const std::exception& e) {
@@ -167,9 +150,9 @@ private:
         // Line reading agrees with cutting the reference at CR LF.
         LineIndex piece = 0;
         for (std::size_t from = 0;; ++piece) {
-            const std::size_t at = text_.find("\r\n", from);
+            const std::size_t at = text.find("\r\n", from);
             const std::size_t length = at == std::string::npos ? std::string::npos : at - from;
-            if (model.LineAt(piece) != text_.substr(from, length))
+            if (model.LineAt(piece) != text.substr(from, length))
                 return "line " + std::to_string(piece) + " differs";
             if (at == std::string::npos)
                 break;
@@ -178,12 +161,12 @@ private:
         if (model.PieceCount() != piece + 1)
             return "piece count differs";
         // Character indexes, as assistive tools count them, agree with decoding the text.
-        if (model.Utf16Length() != static_cast<std::int64_t>(codepage::Utf16Length(cp_, text_)))
+        if (model.Utf16Length() != static_cast<std::int64_t>(codepage::Utf16Length(cp_, text)))
             return "UTF-16 length differs";
         // A character's every unit leads to its start, and its every byte to its first unit.
-        for (std::size_t p = 0, index = 0; p <= text_.size();) {
+        for (std::size_t p = 0, index = 0; p <= text.size();) {
             const auto offset = static_cast<Offset>(p);
-            const std::size_t length = p < text_.size() ? codepage::CharLength(cp_, text_, p) : 1;
+            const std::size_t length = p < text.size() ? codepage::CharLength(cp_, text, p) : 1;
             const std::size_t units = codepage::CharUnits(length);
             for (std::size_t u = 0; u < units; ++u)
                 if (model.OffsetOfUtf16(static_cast<std::int64_t>(index + u)) != offset)

@@ -16,6 +16,7 @@
 #include "CodePage.h"
 #include "EditorAccessible.h"
 #include "EditorView.h"
+#include "ReferenceEditor.h"
 
 namespace {
 
@@ -564,18 +565,10 @@ TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {
     EXPECT_EQ(model.WholeText(), Gbk("b字\r\n文!"));
 }
 
-// What the user's edits must do, written plainly over one std::string.
-struct Reference {
+// The reference editor with the keys' steps and the clipboard.
+struct Reference : ReferenceEditor {
     CodePage cp = CodePage::Gbk;
-    std::string text;
-    Offset anchor = 0, caret = 0;
-    Offset undoPos = 0;
-    std::string undoRemoved, undoInserted;
-    bool hasUndo = false, typingRun = false;
     std::optional<std::string> clipboard; // nothing until the first copy or cut
-
-    Offset SelStart() const { return std::min(anchor, caret); }
-    Offset SelEnd() const { return std::max(anchor, caret); }
 
     std::vector<Offset> Boundaries() const {
         std::vector<Offset> starts;
@@ -604,53 +597,11 @@ struct Reference {
         auto it = std::upper_bound(b.begin(), b.end(), p);
         return it == b.end() ? p : *it;
     }
-    void Select(Offset a, Offset c) {
-        anchor = a;
-        caret = c;
-        typingRun = false;
-    }
-    void Replace(Offset a, Offset b, const std::string& s, bool record) {
-        if (record) {
-            undoPos = a;
-            undoRemoved = text.substr(a, b - a);
-            undoInserted = s;
-            hasUndo = true;
-        }
-        text.replace(a, b - a, s);
-        Select(a + Offset(s.size()), a + Offset(s.size()));
-    }
-    void Type(const std::string& s) {
-        const bool extend = typingRun && hasUndo && anchor == caret &&
-                            undoPos + Offset(undoInserted.size()) == caret;
-        if (extend) {
-            undoInserted += s;
-            Replace(caret, caret, s, false);
-        } else {
-            Replace(SelStart(), SelEnd(), s, true);
-        }
-        typingRun = true;
-    }
-    void DeleteSelection() {
-        if (anchor != caret)
-            Replace(SelStart(), SelEnd(), "", true);
-    }
     void DeleteRange(Offset a, Offset b) {
         if (a == b)
             return;
         Select(a, b);
         DeleteSelection();
-    }
-    void Undo() {
-        if (!hasUndo)
-            return;
-        if (undoRemoved == undoInserted) {
-            typingRun = false;
-            return;
-        }
-        const Offset end = undoPos + Offset(undoInserted.size());
-        std::swap(undoRemoved, undoInserted);
-        text.replace(undoPos, end - undoPos, undoInserted);
-        Select(undoPos + Offset(undoInserted.size()), undoPos + Offset(undoInserted.size()));
     }
 };
 

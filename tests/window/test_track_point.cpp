@@ -1,3 +1,4 @@
+// The balloon hint's track point and the maker labels' colours, case by case.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <random>
 
-// The balloon hint's track point and the maker labels' colours: plain arithmetic, kept apart
-// from the window so that it can be checked case by case.
+// The balloon hint's track point and the maker labels' colours: plain arithmetic without the
+// toolkit, so that it can be checked case by case.
 namespace hint {
 
 // A window rectangle in screen pixels; right and bottom are exclusive (left + width).
