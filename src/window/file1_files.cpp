@@ -56,11 +56,11 @@ textfile::ByteSource TextOf(const EditorModel& editor) {
     };
 }
 
-// What a text or SQL file gets: a UTF-8 document's byte-order mark, then the text.
+// What a text or SQL file gets: the document's byte-order mark if it had one, then the text.
 textfile::ByteSource FileBytesOf(const EditorModel& editor) {
-    return [mark = editor.HasByteOrderMark(), text = TextOf(editor)]() mutable {
-        return std::exchange(mark, false) ? codepage::kUtf8ByteOrderMark : text();
-    };
+    return
+        [mark = editor.HasByteOrderMark(), bom = codepage::ByteOrderMark(editor.DocumentCodePage()),
+         text = TextOf(editor)]() mutable { return std::exchange(mark, false) ? bom : text(); };
 }
 
 // The shared save dialog: its file name carries over; the rest is set afresh for each use.
