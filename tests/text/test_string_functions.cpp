@@ -10,6 +10,7 @@
 
 #include "AppError.h"
 #include "CodePage.h"
+#include "EveryCodePage.h"
 #include "TestFiles.h"
 #include "TextRules.h"
 
@@ -317,5 +318,81 @@ TEST_F(TempDir, FileErrorsNameTheAbsolutePathAndTheReason) {
     EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir, dir / "out.htm"); }),
               "Cannot open file \"" + dir.string() + "\". Is a directory");
 }
+
+// ---- Every code page ----------------------------------------------------------------------
+
+class CodePageDocument : public testing::TestWithParam<CodePage> {
+protected:
+    void SetUp() override {
+        document.SetDocumentCodePage(GetParam());
+        document.SetWholeText(InCodePage(GetParam(), kMixedDocument));
+    }
+    EditorModel document;
+    TStringFunction functions;
+};
+
+// Characters of more than one byte are never cut, and every byte comes out exactly.
+TEST_P(CodePageDocument, EveryMenuCommandGivesTheExactBytes) {
+    struct Case {
+        void (TStringFunction::*command)(EditorModel&);
+        std::string_view after;
+    };
+    const Case cases[] = {
+        {&TStringFunction::DeleteBlankLines, "values('中文', 12);\r\n  😀x　y  \r\nDéjà Vu 3\r\n"},
+        // Full-width spaces too.
+        {&TStringFunction::DeleteSpaces, "values('中文',12);\r\n😀xy\r\n\r\nDéjàVu3\r\n"},
+        {&TStringFunction::DeleteDigits, "values('中文', );\r\n  😀x　y  \r\n \r\nDéjà Vu \r\n"},
+        {&TStringFunction::DeleteLetters, "('中文', 12);\r\n  😀　  \r\n \r\néà  3\r\n"},
+        {&TStringFunction::SelectionToUpper,
+         "VALUES('中文', 12);\r\n  😀X　Y  \r\n \r\nDéJà VU 3\r\n"},
+        {&TStringFunction::SelectionToLower,
+         "values('中文', 12);\r\n  😀x　y  \r\n \r\ndéjà vu 3\r\n"},
+        {&TStringFunction::CapitalizeLines,
+         "Values('中文', 12);\r\n  😀x　y  \r\n \r\nDéjà Vu 3\r\n"},
+        {&TStringFunction::NumberLines,
+         "0 values('中文', 12);\r\n1   😀x　y  \r\n2  \r\n3 Déjà Vu 3\r\n"},
+        {&TStringFunction::JoinLines, "values('中文', 12);  😀x　y   Déjà Vu 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        document.SetWholeText(InCodePage(GetParam(), kMixedDocument));
+        document.SetSelection(0, 0);
+        (functions.*c.command)(document);
+        EXPECT_EQ(document.WholeText(), InCodePage(GetParam(), c.after));
+        EXPECT_EQ(document.DocumentCodePage(), GetParam());
+    }
+}
+
+TEST_P(CodePageDocument, ASelectionEndsOnlyBetweenCharacters) {
+    const std::string text = document.WholeText();
+    const std::size_t zhong = text.find(InCodePage(GetParam(), "中"));
+    for (std::size_t inside = zhong + 1;
+         inside < zhong + codepage::CharLength(GetParam(), text, zhong); ++inside) {
+        document.SetWholeText(text);
+        document.SetSelection(0, static_cast<Offset>(inside)); // the end moves to 中's start
+        functions.SelectionToUpper(document);
+        EXPECT_EQ(document.WholeText(),
+                  InCodePage(GetParam(), "VALUES('中文', 12);\r\n  😀x　y  \r\n \r\nDéjà Vu 3\r\n"));
+        EXPECT_EQ(document.SelectionStart(), 0);
+        EXPECT_EQ(document.SelectionLength(), static_cast<Offset>(zhong));
+    }
+}
+
+TEST_P(CodePageDocument, StatisticsCountHighBytesAndCharactersOfMoreThanOneByte) {
+    struct Counts {
+        std::int32_t visibleAscii, highBytes, multiByteChars;
+    };
+    // GBK: 中文 and é are 6 high bytes, 3 characters; the edge character 81 61 one high byte,
+    // one visible letter and a character; DEL counts with the high bytes, the undecodable FF is
+    // one. UTF-8: 中文 and 😀 are 10 high bytes, 3 characters; é 2 and 1; the undecodable FF
+    // one high byte, no character.
+    const PerCodePage<Counts> expected{{2, 9, 4}, {1, 13, 4}};
+    const std::string text = InCodePage(GetParam(), "a中文 😀é") + "\x7F\xFF";
+    EXPECT_EQ(functions.CountVisibleAscii(text), expected[GetParam()].visibleAscii);
+    EXPECT_EQ(functions.CountHighBytes(GetParam(), text), expected[GetParam()].highBytes);
+    EXPECT_EQ(functions.CountMultiByteChars(GetParam(), text), expected[GetParam()].multiByteChars);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, CodePageDocument, EveryCodePage(), CodePageTestName);
 
 } // namespace
