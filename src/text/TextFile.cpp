@@ -67,7 +67,7 @@ bool IsSpecial(char c) {
 std::size_t FindSpecial(std::string_view text, std::size_t from) {
     return ascii::FindStop(
         text.data(), from, text.size(),
-        [](std::uint64_t word) { return ascii::HasByteBelow(word, kEndOfText + 1); },
+        [](std::uint64_t word) { return ascii::BytesBelow(word, kEndOfText + 1); },
         [](unsigned char b) { return IsSpecial(static_cast<char>(b)); });
 }
 

@@ -119,8 +119,8 @@ inline std::size_t PrintableAsciiRun(const char* text, std::size_t length) {
         text, 0, length,
         // A byte below 0x20, or at or above 0x7F (adding 1 sets its high bit), stops the run.
         [](std::uint64_t word) {
-            return ascii::HasByteBelow(word, 0x20) ||
-                   ascii::HasHighByte(word | (word + ascii::kEveryByte));
+            return ascii::BytesBelow(word, 0x20) |
+                   ascii::HighBytes(word | (word + ascii::kEveryByte));
         },
         [](unsigned char b) { return b < 0x20 || b >= 0x7F; });
 }
