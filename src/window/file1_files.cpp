@@ -58,9 +58,12 @@ textfile::ByteSource TextOf(const EditorModel& editor) {
 
 // What a text or SQL file gets: the document's byte-order mark if it had one, then the text.
 textfile::ByteSource FileBytesOf(const EditorModel& editor) {
-    return
-        [mark = editor.HasByteOrderMark(), bom = codepage::ByteOrderMark(editor.DocumentCodePage()),
-         text = TextOf(editor)]() mutable { return std::exchange(mark, false) ? bom : text(); };
+    std::string_view mark;
+    if (editor.HasByteOrderMark())
+        mark = codepage::ByteOrderMark(editor.DocumentCodePage());
+    return [mark, text = TextOf(editor)]() mutable {
+        return mark.empty() ? text() : std::exchange(mark, {});
+    };
 }
 
 // The shared save dialog: its file name carries over; the rest is set afresh for each use.
