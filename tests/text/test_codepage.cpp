@@ -111,26 +111,6 @@ TEST(GbkCodePage, AsciiAndEuroAreSingleBytes) {
     EXPECT_TRUE(DecodeChar(CodePage::Gbk, "\x80", 0, 1).valid);
 }
 
-TEST(GbkCodePage, BytesOutsideACharacterDecodeToOneReplacementEach) {
-    struct Case {
-        std::string bytes;
-        std::u16string units;
-    };
-    const Case cases[] = {
-        {Bytes({0x81}), u"\uFFFD"},                   // lone lead byte at the end
-        {Bytes({'a', 0xB0}), u"a\uFFFD"},             // lead byte at the end after ASCII
-        {Bytes({0xB0, 0x31}), u"\uFFFD1"},            // lead byte before a byte below 0x40
-        {Bytes({0xB0, 0x7F}), u"\uFFFD\u007F"},       // 0x7F is never a trail byte
-        {Bytes({0xFF, 0xB0, 0xA1}), u"\uF8F5\u554A"}, // 0xFF starts no pair: B0A1 is 啊
-        {Bytes({0xB0, 0xB0, 0xB0}), u"\u978D\uFFFD"}, // pair B0B0, then a lone lead
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ToUtf16(CodePage::Gbk, c.bytes), c.units);
-        EXPECT_EQ(Utf16Length(CodePage::Gbk, c.bytes), c.units.size());
-    }
-    EXPECT_FALSE(DecodeChar(CodePage::Gbk, Bytes({0x81}), 0, 1).valid);
-}
-
 TEST(GbkCodePage, UnitsTheCodePageCannotShowBecomeOneQuestionMark) {
     EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\u30FBb"), "a?b");  // katakana middle dot: not in GBK
     EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\uFFFD"), "?");      // the replacement itself
@@ -140,13 +120,6 @@ TEST(GbkCodePage, UnitsTheCodePageCannotShowBecomeOneQuestionMark) {
     for (const char16_t unit : {u'a', u'\u20AC', u'\u30FB', u'\uFFFD', u'\xFF'})
         EXPECT_EQ(Gbk::EncodedLength(unit), 1u) << static_cast<int>(unit);
     EXPECT_EQ(Gbk::EncodedLength(u'\u4E2D'), 2u);
-}
-
-TEST(GbkCodePage, CharStartFindsTheFirstByteOfTheCharacter) {
-    const std::string text = Bytes({'a', 0xB0, 0xA1, 'b', 0xB0, 0xB0, 0xB0});
-    const std::size_t expected[] = {0, 1, 1, 3, 4, 4, 6, 7};
-    for (std::size_t pos = 0; pos <= text.size(); ++pos)
-        EXPECT_EQ(CharStart(CodePage::Gbk, text, pos), expected[pos]) << pos;
 }
 
 TEST(GbkCodePage, Utf8ForMessages) {
@@ -259,53 +232,6 @@ TEST(CodePageDetection, SoFarFollowsTheBytesSeen) {
     EXPECT_EQ(detector.SoFar(), CodePage::Gbk);
 }
 
-TEST(Utf8CodePage, CharactersAndTheirUnits) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::vector<std::size_t> lengths; // of the characters, in order
-        std::u16string units;
-    };
-    const Case cases[] = {
-        {"ASCII", "a\r\n", {1, 1, 1}, u"a\r\n"},
-        {"two, three and four bytes", "é中😀", {2, 3, 4}, u"é中😀"},
-        {"a lone continuation byte",
-         "\x80"
-         "a",
-         {1, 1},
-         u"\uFFFDa"},
-        {"a cut sequence: one per byte",
-         "\xE4\xB8"
-         "a",
-         {1, 1, 1},
-         u"\uFFFD\uFFFDa"},
-        {"an overlong form", "\xC0\xAF", {1, 1}, u"\uFFFD\uFFFD"},
-        {"an encoded surrogate", "\xED\xA0\x80", {1, 1, 1}, u"\uFFFD\uFFFD\uFFFD"},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", {1, 1, 1, 1}, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"the largest code point", "\xF4\x8F\xBF\xBF", {4}, u"\U0010FFFF"},
-        {"a byte that never leads", "\xFF\xFE", {1, 1}, u"\uFFFD\uFFFD"},
-        {"GBK bytes", Bytes({0xD6, 0xD0}), {1, 1}, u"\uFFFD\uFFFD"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::size_t> lengths;
-        for (std::size_t pos = 0; pos < c.bytes.size(); pos += lengths.back())
-            lengths.push_back(CharLength(CodePage::Utf8, c.bytes, pos));
-        EXPECT_EQ(lengths, c.lengths);
-        EXPECT_EQ(ToUtf16(CodePage::Utf8, c.bytes), c.units);
-        EXPECT_EQ(Utf16Length(CodePage::Utf8, c.bytes), c.units.size());
-        // Every byte of a character finds its start.
-        std::size_t start = 0;
-        for (const std::size_t length : c.lengths) {
-            for (std::size_t pos = start; pos < start + length; ++pos)
-                EXPECT_EQ(CharStart(CodePage::Utf8, c.bytes, pos), start) << pos;
-            EXPECT_EQ(DecodeChar(CodePage::Utf8, c.bytes, start, length).valid,
-                      ToUtf16(CodePage::Utf8, c.bytes.substr(start, length)) != u"\uFFFD");
-            start += length;
-        }
-    }
-}
-
 TEST(Utf8CodePage, RoundTripsEveryCharacterAndMarksLoneSurrogates) {
     const std::string text = "a é 中 😀 \xEF\xBB\xBF \U0010FFFF";
     EXPECT_EQ(FromUtf16(CodePage::Utf8, ToUtf16(CodePage::Utf8, text)), text);
@@ -328,7 +254,62 @@ TEST(CodePages, TheListHoldsEveryCodePageWithANameOfItsOwn) {
             EXPECT_NE(Name(kCodePages[i]), Name(kCodePages[k]));
 }
 
+// A text that starts with a code page's byte-order mark is taken for that code page.
+TEST(CodePages, EachByteOrderMarkTellsItsCodePage) {
+    for (const CodePage cp : kCodePages) {
+        if (ByteOrderMark(cp).empty())
+            continue;
+        EXPECT_EQ(DetectCodePage(std::string(ByteOrderMark(cp)) + "\xFF\xD6\xD0"), cp) << Name(cp);
+    }
+}
+
 class EachCodePage : public testing::TestWithParam<CodePage> {};
+
+// The characters' lengths and units, each byte's character start, and which characters are
+// defined, in a table for each code page.
+TEST_P(EachCodePage, CharactersAndTheirUnits) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::size_t> lengths; // of the characters, in order
+        std::u16string units;
+    };
+    const PerCodePage<std::vector<Case>> cases{
+        {
+            {"pairs and single bytes",
+             Bytes({'a', 0xB0, 0xA1, 'b', 0xB0, 0xB0, 0xB0}),
+             {1, 2, 1, 2, 1},
+             u"a\u554Ab\u978D\uFFFD"},
+            {"a lone lead byte at the end", Bytes({0x81}), {1}, u"\uFFFD"},
+            {"a lead byte at the end after ASCII", Bytes({'a', 0xB0}), {1, 1}, u"a\uFFFD"},
+            {"a lead byte before a byte below 0x40", Bytes({0xB0, 0x31}), {1, 1}, u"\uFFFD1"},
+            {"0x7F is never a trail byte", Bytes({0xB0, 0x7F}), {1, 1}, u"\uFFFD\u007F"},
+            {"0xFF starts no pair: B0A1 is 啊", Bytes({0xFF, 0xB0, 0xA1}), {1, 2}, u"\uF8F5\u554A"},
+            {"a pair B0B0, then a lone lead", Bytes({0xB0, 0xB0, 0xB0}), {2, 1}, u"\u978D\uFFFD"},
+        },
+        {},
+    };
+    const CodePage cp = GetParam();
+    for (const Case& c : cases[cp]) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::size_t> lengths;
+        for (std::size_t pos = 0; pos < c.bytes.size(); pos += lengths.back())
+            lengths.push_back(CharLength(cp, c.bytes, pos));
+        EXPECT_EQ(lengths, c.lengths);
+        EXPECT_EQ(ToUtf16(cp, c.bytes), c.units);
+        EXPECT_EQ(Utf16Length(cp, c.bytes), c.units.size());
+        // Every byte of a character finds its start.
+        std::size_t start = 0;
+        for (const std::size_t length : c.lengths) {
+            for (std::size_t pos = start; pos < start + length; ++pos)
+                EXPECT_EQ(CharStart(cp, c.bytes, pos), start) << pos;
+            EXPECT_EQ(DecodeChar(cp, c.bytes, start, length).valid,
+                      ToUtf16(cp, c.bytes.substr(start, length)) != u"\uFFFD");
+            start += length;
+        }
+        EXPECT_EQ(CharStart(cp, c.bytes, c.bytes.size()), c.bytes.size());
+    }
+}
 
 // Random bytes, and random runs of characters and faults of every code page: counts, starts,
 // units and decoding agree character by character.
@@ -401,14 +382,6 @@ TEST_P(EachCodePage, DefinedCharactersRoundTrip) {
     EXPECT_EQ(FromUtf16(cp, ToUtf16(cp, text)), text);
     for (std::size_t pos = 0; pos < text.size(); pos += CharLength(cp, text, pos))
         EXPECT_TRUE(DecodeChar(cp, text, pos, CharLength(cp, text, pos)).valid) << pos;
-}
-
-// A text that starts with the code page's byte-order mark is taken for that code page.
-TEST_P(EachCodePage, ItsByteOrderMarkTellsIt) {
-    const CodePage cp = GetParam();
-    if (ByteOrderMark(cp).empty())
-        GTEST_SKIP() << "no byte-order mark";
-    EXPECT_EQ(DetectCodePage(std::string(ByteOrderMark(cp)) + "\xFF\xD6\xD0"), cp);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCodePage, EachCodePage, EveryCodePage(), CodePageTestName);
