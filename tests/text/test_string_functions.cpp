@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "AppError.h"
 #include "CodePage.h"
@@ -216,28 +217,6 @@ TEST(StringFunctions, TrimLineEnd) {
     EXPECT_EQ(functions.TrimLineEnd("a" + kFullWidthSpace), "a" + kFullWidthSpace);
 }
 
-TEST(StringFunctions, CountersLookAtBytesAndAtCharacters) {
-    TStringFunction functions;
-    struct Case {
-        std::string text;
-        std::int32_t visibleAscii, highBytes, multiByteChars;
-    };
-    const Case cases[] = {
-        {"", 0, 0, 0},
-        {"abc " + kZhongWen, 3, 4, 2},
-        {"\xA3\xAC", 0, 2, 1}, // full-width comma
-        {" \t\r\n\x01", 0, 0, 0},
-        {kTrailA, 1, 1, 1},
-        {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign and 0xFF are one byte each
-        {"\xA1\x40", 1, 1, 1},       // a user-defined character
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
-        EXPECT_EQ(functions.CountHighBytes(CodePage::Gbk, c.text), c.highBytes) << c.text;
-        EXPECT_EQ(functions.CountMultiByteChars(CodePage::Gbk, c.text), c.multiByteChars) << c.text;
-    }
-}
-
 TEST(StringFunctions, PadLineRepeatsThePadForEveryMissingByte) {
     TStringFunction functions;
     const std::string front = codepage::FromUtf8(CodePage::Gbk, "前补");
@@ -378,19 +357,35 @@ TEST_P(CodePageDocument, ASelectionEndsOnlyBetweenCharacters) {
     }
 }
 
-TEST_P(CodePageDocument, StatisticsCountHighBytesAndCharactersOfMoreThanOneByte) {
-    struct Counts {
+TEST_P(CodePageDocument, CountersLookAtBytesAndAtCharacters) {
+    struct Case {
+        std::string text;
         std::int32_t visibleAscii, highBytes, multiByteChars;
     };
-    // GBK: 中文 and é are 6 high bytes, 3 characters; the edge character 81 61 one high byte,
-    // one visible letter and a character; DEL counts with the high bytes, the undecodable FF is
-    // one. UTF-8: 中文 and 😀 are 10 high bytes, 3 characters; é 2 and 1; the undecodable FF
-    // one high byte, no character.
-    const PerCodePage<Counts> expected{{2, 9, 4}, {1, 13, 4}};
-    const std::string text = InCodePage(GetParam(), "a中文 😀é") + "\x7F\xFF";
-    EXPECT_EQ(functions.CountVisibleAscii(text), expected[GetParam()].visibleAscii);
-    EXPECT_EQ(functions.CountHighBytes(GetParam(), text), expected[GetParam()].highBytes);
-    EXPECT_EQ(functions.CountMultiByteChars(GetParam(), text), expected[GetParam()].multiByteChars);
+    const PerCodePage<std::vector<Case>> cases{
+        {
+            {"", 0, 0, 0},
+            {"abc " + kZhongWen, 3, 4, 2},
+            {"\xA3\xAC", 0, 2, 1}, // full-width comma
+            {" \t\r\n\x01", 0, 0, 0},
+            {kTrailA, 1, 1, 1},
+            {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign and 0xFF are one byte each
+            {"\xA1\x40", 1, 1, 1},       // a user-defined character
+            // 中文 and é: 6 high bytes, 3 characters; the edge character 81 61 one high byte,
+            // one visible letter and a character; DEL counts with the high bytes, 0xFF is one.
+            {InCodePage(CodePage::Gbk, "a中文 😀é") + "\x7F\xFF", 2, 9, 4},
+        },
+        {
+            // 中文 and 😀: 10 high bytes, 3 characters; é 2 and 1; DEL and the undecodable FF:
+            // one high byte (FF), no character.
+            {"a中文 😀é\x7F\xFF", 1, 13, 4},
+        },
+    };
+    for (const Case& c : cases[GetParam()]) {
+        EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
+        EXPECT_EQ(functions.CountHighBytes(GetParam(), c.text), c.highBytes) << c.text;
+        EXPECT_EQ(functions.CountMultiByteChars(GetParam(), c.text), c.multiByteChars) << c.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCodePage, CodePageDocument, EveryCodePage(), CodePageTestName);
