@@ -24,7 +24,7 @@ void Check(CodePage cp, std::string_view bytes) {
         for (std::size_t k = 0; k < length; ++k)
             if (codepage::CharStart(cp, bytes, i + k) != i)
                 Fail("a byte does not find its character's start");
-        counted += codepage::CharUnits(length);
+        counted += codepage::CharUnits(cp, bytes, i, length);
         i += length;
     }
     if (units.size() != codepage::Utf16Length(cp, bytes) || units.size() != counted)
@@ -32,14 +32,18 @@ void Check(CodePage cp, std::string_view bytes) {
     if (defined && codepage::FromUtf16(cp, units) != bytes)
         Fail("round trip lost bytes");
     (void)codepage::FromUtf8(cp, codepage::ToUtf8(cp, bytes));
+    // Counted in two parts cut anywhere, as around the text storage's gap: the same units.
+    for (const std::size_t cut : {std::size_t{0}, bytes.size() / 3, bytes.size() / 2, bytes.size()})
+        if (codepage::Utf16LengthOfParts(cp, bytes.substr(0, cut), bytes.substr(cut)) != counted)
+            Fail("two parts count other units");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    Check(CodePage::Gbk, bytes);
-    Check(CodePage::Utf8, bytes);
+    for (const CodePage cp : codepage::kCodePages)
+        Check(cp, bytes);
     codepage::CodePageDetector parts;
     parts.Feed(bytes.substr(0, size / 2));
     parts.Feed(bytes.substr(size / 2));

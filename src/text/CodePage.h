@@ -1,80 +1,25 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <concepts>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
-// The code page a document's bytes are in. GBK is CP936 as Windows defines it (0x80 is the euro
-// sign); UTF-8 documents are decoded without loss, each byte that starts no well-formed
-// sequence being a character of its own. Every conversion, count and step takes the document's.
+// The code page a document's bytes are in. Each has a descriptor of its own (GbkCodePage.h,
+// Utf8CodePage.h); WithDescriptor below is the one place that maps a code page to it, and
+// every conversion, count and step goes through it.
 enum class CodePage { Gbk, Utf8 };
 
 namespace codepage {
 
-// Marks a UTF-8 text when it stands at its start.
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// Every code page, in the order of the enumeration; the tests run over each one.
+inline constexpr std::array kCodePages{CodePage::Gbk, CodePage::Utf8};
 
-// GBK's byte classes.
-inline bool IsLeadByte(unsigned char b) {
-    return b >= 0x81 && b <= 0xFE;
-}
-inline bool IsTrailByte(unsigned char b) {
-    return b >= 0x40 && b <= 0xFE && b != 0x7F;
-}
-
-inline bool IsUtf8Continuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// Byte length of the well-formed UTF-8 sequence that starts at text[pos], or 1 for an ASCII byte
-// and for a byte that starts none (an overlong form, a surrogate, beyond U+10FFFF, cut short).
-inline std::size_t Utf8CharLength(std::string_view text, std::size_t pos) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
-    const std::size_t available = text.size() - pos;
-    const unsigned char lead = p[0];
-    if (lead < 0xC2 || lead > 0xF4)
-        return 1;
-    if (available < 2)
-        return 1;
-    if (lead < 0xE0)
-        return IsUtf8Continuation(p[1]) ? 2 : 1;
-    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (p[1] < low || p[1] > high || available < 3 || !IsUtf8Continuation(p[2]))
-        return 1;
-    if (lead < 0xF0)
-        return 3;
-    return available >= 4 && IsUtf8Continuation(p[3]) ? 4 : 1;
-}
-
-// GBK: a lead byte not followed by a trail byte is a character of its own.
-inline std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
-    return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() &&
-                   IsTrailByte(static_cast<unsigned char>(text[pos + 1]))
-               ? 2
-               : 1;
-}
-
-// Byte length of the character that starts at text[pos]; pos < text.size().
-inline std::size_t CharLength(CodePage cp, std::string_view text, std::size_t pos) {
-    return cp == CodePage::Utf8 ? Utf8CharLength(text, pos) : GbkCharLength(text, pos);
-}
-
-// UTF-16 code units of a character of `length` bytes: two for a four-byte UTF-8 character
-// (outside the BMP), one for every other.
-inline std::size_t CharUnits(std::size_t length) {
-    return length == 4 ? 2 : 1;
-}
-
-// Whether a character may go on past byte b. Past every other byte a character has ended, so a
-// walk that looks for character starts may begin right after one.
-inline bool MayJoinNext(CodePage cp, unsigned char b) {
-    return cp == CodePage::Utf8 ? b >= 0x80 : IsLeadByte(b);
-}
-
-// Start of the character that holds byte `pos`, found by walking from the start of `text`
-// (which must be a character boundary). pos == text.size() gives pos.
-std::size_t CharStart(CodePage cp, std::string_view text, std::size_t pos);
+constexpr char32_t kReplacementChar = 0xFFFD;
 
 // One character decoded: its code point, and whether the code page defines it. Undefined
 // characters decode to U+FFFD.
@@ -82,16 +27,139 @@ struct DecodedChar {
     char32_t codePoint;
     bool valid;
 };
-DecodedChar DecodeChar(CodePage cp, std::string_view text, std::size_t pos, std::size_t length);
 
-// To UTF-16: never fails; each character gives its code units (U+FFFD where undefined).
-std::u16string ToUtf16(CodePage cp, std::string_view bytes);
-// Back to the code page: a code unit the code page cannot show becomes "?" (one byte).
-std::string FromUtf16(CodePage cp, std::u16string_view text);
-// ToUtf16(cp, bytes).size() without building the string.
-std::size_t Utf16Length(CodePage cp, std::string_view bytes);
-// GBK's FromUtf16 of the single unit: its length in bytes, 1 or 2.
-std::size_t GbkEncodedLength(char16_t unit);
+// What a code page's descriptor holds: constants and static functions, so that a loop over a
+// whole run is compiled once per code page with them inlined. `pos` is a character start
+// below text.size(); `length` is CharLength(text, pos).
+template <typename D>
+concept Descriptor = requires(std::string_view text, std::size_t pos, std::u16string_view units,
+                              unsigned char byte) {
+    requires std::same_as<decltype(D::kCodePage), const CodePage>;
+    // Shown to people and in test names.
+    requires std::same_as<decltype(D::kName), const std::string_view>;
+    // Marks the code page at the start of a text; empty when it has none.
+    requires std::same_as<decltype(D::kByteOrderMark), const std::string_view>;
+    // Bytes of the longest character.
+    requires std::same_as<decltype(D::kLongestChar), const std::size_t>;
+    // How far before a byte its character may start, whatever came before; the text's start
+    // where only a byte that cannot go on (MayJoinNext) tells.
+    requires std::same_as<decltype(D::kLookBack), const std::size_t>;
+    // The statistics count the bytes from this one up as high bytes.
+    requires std::same_as<decltype(D::kFirstHighByte), const unsigned char>;
+    // Byte length of the character at pos: never 0, never past the text.
+    { D::CharLength(text, pos) } -> std::same_as<std::size_t>;
+    // Start of the character that holds byte pos, text starting at a character start;
+    // pos == text.size() gives pos.
+    { D::CharStart(text, pos) } -> std::same_as<std::size_t>;
+    // Whether a character may go on past this byte. Past every other byte a character has
+    // ended, so a walk that looks for character starts may begin right after one.
+    { D::MayJoinNext(byte) } -> std::same_as<bool>;
+    // UTF-16 code units of the character at pos.
+    { D::CharUnits(text, pos, pos) } -> std::same_as<std::size_t>;
+    { D::Decode(text, pos, pos) } -> std::same_as<DecodedChar>;
+    // Whether the statistics count the character at pos as one of more than one byte.
+    { D::CountsAsMultiByte(text, pos, pos) } -> std::same_as<bool>;
+    // To UTF-16: never fails; each character gives its code units (U+FFFD where undefined).
+    { D::ToUtf16(text) } -> std::same_as<std::u16string>;
+    // Back to the code page: a code unit it cannot show becomes "?".
+    { D::FromUtf16(units) } -> std::same_as<std::string>;
+    // ToUtf16(text).size() without building the string.
+    { D::Utf16Length(text) } -> std::same_as<std::size_t>;
+};
+
+} // namespace codepage
+
+// The descriptors: part of this header, included here only.
+#include "GbkCodePage.h"
+#include "Utf8CodePage.h"
+
+namespace codepage {
+
+template <Descriptor D, typename F> constexpr decltype(auto) CallWith(F&& f) {
+    return std::forward<F>(f)(D{});
+}
+
+// Calls f with the descriptor of cp (an empty object whose members are all static): the one
+// switch over the code pages. A code page without its case here does not compile.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+template <typename F> constexpr decltype(auto) WithDescriptor(CodePage cp, F&& f) {
+    switch (cp) {
+    case CodePage::Gbk:
+        return CallWith<Gbk>(std::forward<F>(f));
+    case CodePage::Utf8:
+        return CallWith<Utf8>(std::forward<F>(f));
+    }
+    throw std::invalid_argument("not a code page");
+}
+#pragma GCC diagnostic pop
+
+// The list holds every code page once, in order, each reaching its own descriptor.
+static_assert([] {
+    for (std::size_t i = 0; i < kCodePages.size(); ++i)
+        if (kCodePages[i] != static_cast<CodePage>(i) ||
+            WithDescriptor(kCodePages[i], [](auto page) { return page.kCodePage; }) !=
+                kCodePages[i])
+            return false;
+    return true;
+}());
+
+// Bytes of the longest character of any code page.
+inline constexpr std::size_t kLongestChar = [] {
+    std::size_t longest = 0;
+    for (const CodePage cp : kCodePages)
+        longest =
+            std::max(longest, WithDescriptor(cp, [](auto page) { return page.kLongestChar; }));
+    return longest;
+}();
+
+constexpr std::string_view Name(CodePage cp) {
+    return WithDescriptor(cp, [](auto page) { return page.kName; });
+}
+constexpr std::string_view ByteOrderMark(CodePage cp) {
+    return WithDescriptor(cp, [](auto page) { return page.kByteOrderMark; });
+}
+constexpr std::size_t LookBack(CodePage cp) {
+    return WithDescriptor(cp, [](auto page) { return page.kLookBack; });
+}
+constexpr unsigned char FirstHighByte(CodePage cp) {
+    return WithDescriptor(cp, [](auto page) { return page.kFirstHighByte; });
+}
+
+// Byte length of the character that starts at text[pos]; pos < text.size().
+inline std::size_t CharLength(CodePage cp, std::string_view text, std::size_t pos) {
+    return WithDescriptor(cp, [&](auto page) { return page.CharLength(text, pos); });
+}
+// Start of the character that holds byte `pos`, found by walking from the start of `text`
+// (which must be a character boundary). pos == text.size() gives pos.
+inline std::size_t CharStart(CodePage cp, std::string_view text, std::size_t pos) {
+    return WithDescriptor(cp, [&](auto page) { return page.CharStart(text, pos); });
+}
+inline bool MayJoinNext(CodePage cp, unsigned char b) {
+    return WithDescriptor(cp, [b](auto page) { return page.MayJoinNext(b); });
+}
+inline std::size_t CharUnits(CodePage cp, std::string_view text, std::size_t pos,
+                             std::size_t length) {
+    return WithDescriptor(cp, [&](auto page) { return page.CharUnits(text, pos, length); });
+}
+inline DecodedChar DecodeChar(CodePage cp, std::string_view text, std::size_t pos,
+                              std::size_t length) {
+    return WithDescriptor(cp, [&](auto page) { return page.Decode(text, pos, length); });
+}
+inline std::u16string ToUtf16(CodePage cp, std::string_view bytes) {
+    return WithDescriptor(cp, [&](auto page) { return page.ToUtf16(bytes); });
+}
+inline std::string FromUtf16(CodePage cp, std::u16string_view text) {
+    return WithDescriptor(cp, [&](auto page) { return page.FromUtf16(text); });
+}
+inline std::size_t Utf16Length(CodePage cp, std::string_view bytes) {
+    return WithDescriptor(cp, [&](auto page) { return page.Utf16Length(bytes); });
+}
+
+// UTF-16 units of front and back joined, without joining them (the two sides of a gap): front
+// starts at a character start, back anywhere. Only the character that may be cut where they
+// meet is joined and counted on its own.
+std::size_t Utf16LengthOfParts(CodePage cp, std::string_view front, std::string_view back);
 
 // For messages: code-page bytes as UTF-8, and UTF-8 back to code-page bytes.
 std::string ToUtf8(CodePage cp, std::string_view bytes);
@@ -112,13 +180,9 @@ public:
     bool StartsWithByteOrderMark() const { return bom_; }
 
 private:
-    void Check(std::string_view part);
-
-    std::string head_;  // the first bytes, until a byte-order mark can be told
-    std::string carry_; // a sequence cut at the end of the last part
+    std::string head_; // the first bytes, until a byte-order mark can be told
+    Utf8Checker utf8_;
     bool bom_ = false;
-    bool multiByte_ = false;
-    bool malformed_ = false;
 };
 
 CodePage DetectCodePage(std::string_view bytes);

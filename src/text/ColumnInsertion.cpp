@@ -106,7 +106,8 @@ std::string InsertAtColumns(CodePage cp, std::string_view trimmedLine,
             continue;
         while (column < wanted && pos < trimmedLine.size()) {
             const std::size_t length = codepage::CharLength(cp, trimmedLine, pos);
-            const auto units = static_cast<std::int64_t>(codepage::CharUnits(length));
+            const auto units =
+                static_cast<std::int64_t>(codepage::CharUnits(cp, trimmedLine, pos, length));
             if (column + units > wanted)
                 break; // inside a surrogate pair: before its character
             pos += length;

@@ -88,13 +88,21 @@ struct EditorModel::Impl {
             onChange();
     }
 
-    // Byte length of the character that starts at p, before lineEnd.
-    Offset CharLengthAt(Offset p, Offset lineEnd) const {
-        char bytes[4];
-        const auto n = static_cast<std::size_t>(std::min<Offset>(lineEnd - p, 4));
+    // Byte length and UTF-16 units of the character that starts at p, before lineEnd.
+    struct CharSize {
+        Offset length;
+        std::int64_t units;
+    };
+    CharSize CharAt(Offset p, Offset lineEnd) const {
+        char bytes[codepage::kLongestChar];
+        const auto n = static_cast<std::size_t>(
+            std::min<Offset>(lineEnd - p, static_cast<Offset>(codepage::kLongestChar)));
         for (std::size_t k = 0; k < n; ++k)
             bytes[k] = text.At(p + static_cast<Offset>(k));
-        return static_cast<Offset>(codepage::CharLength(text.Code(), {bytes, n}, 0));
+        const std::string_view view(bytes, n);
+        const std::size_t length = codepage::CharLength(text.Code(), view, 0);
+        return {static_cast<Offset>(length),
+                static_cast<std::int64_t>(codepage::CharUnits(text.Code(), view, 0, length))};
     }
 
     void SetSelectionRaw(Offset newAnchor, Offset newCaret) {
@@ -353,13 +361,15 @@ Offset EditorModel::CharStartAt(Offset p) const {
     const Offset lineStart = d->text.Start(line);
     const Offset lineEnd = d->text.End(line);
     // A character ends at every byte past which none goes on, so the walk starts after the
-    // last one. UTF-8 needs only the three bytes before p.
+    // last one, or where the code page says a character start must lie.
     Offset i = p;
-    const Offset stop = d->text.Code() == CodePage::Utf8 ? std::max(lineStart, p - 3) : lineStart;
+    const auto lookBack = static_cast<Offset>(
+        std::min<std::size_t>(codepage::LookBack(d->text.Code()), static_cast<std::size_t>(p)));
+    const Offset stop = std::max(lineStart, p - lookBack);
     while (i > stop && d->text.MayJoinNext(d->text.At(i - 1)))
         --i;
     while (i < p) {
-        const Offset next = i + d->CharLengthAt(i, lineEnd);
+        const Offset next = i + d->CharAt(i, lineEnd).length;
         if (next > p)
             return i;
         i = next;
@@ -389,8 +399,8 @@ Offset EditorModel::OffsetOfUtf16(std::int64_t index) const {
         return end + (units - d->text.Utf16Of(lo));
     Offset p = d->text.Start(lo);
     while (units > 0 && p < end) {
-        const Offset length = d->CharLengthAt(p, end);
-        units -= static_cast<std::int64_t>(codepage::CharUnits(static_cast<std::size_t>(length)));
+        const auto [length, charUnits] = d->CharAt(p, end);
+        units -= charUnits;
         p += length;
     }
     // An index on the second unit of a pair gives the character's start.
@@ -406,7 +416,7 @@ bool EditorModel::HasByteOrderMark() const {
 }
 
 void EditorModel::SetDocumentCodePage(CodePage cp, bool byteOrderMark) {
-    d->byteOrderMark = cp == CodePage::Utf8 && byteOrderMark;
+    d->byteOrderMark = !codepage::ByteOrderMark(cp).empty() && byteOrderMark;
     if (cp == d->text.Code())
         return;
     const Offset length = d->text.Length();

@@ -18,7 +18,7 @@ void LineAppender::Flush() {
     std::string_view bytes = run_;
     const bool mark = detector_.StartsWithByteOrderMark();
     if (firstRun_ && mark)
-        bytes.remove_prefix(codepage::kUtf8ByteOrderMark.size());
+        bytes.remove_prefix(codepage::ByteOrderMark(detector_.SoFar()).size());
     firstRun_ = false;
     editor_.SetDocumentCodePage(detector_.SoFar(), mark);
     editor_.AppendText(bytes);

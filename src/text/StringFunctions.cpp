@@ -61,12 +61,6 @@ void ChangeSelectionCase(TStringFunction& functions, EditorModel& editor,
     }
 }
 
-// A pair GBK leaves undefined decodes to U+FFFD, which goes back as one "?".
-bool GbkPairGoesBackAsTwoBytes(std::string_view text, std::size_t i) {
-    const char32_t unit = codepage::DecodeChar(CodePage::Gbk, text, i, 2).codePoint;
-    return codepage::GbkEncodedLength(static_cast<char16_t>(unit)) > 1;
-}
-
 // The HTML page of text: each line, cut at CR LF, lone CR or lone LF, followed by "<br>".
 std::string HtmlPage(std::string_view text) {
     text = text.substr(0, text.find('\0'));
@@ -204,27 +198,24 @@ std::int32_t TStringFunction::CountVisibleAscii(std::string_view text) {
     }));
 }
 
-// GBK counts DEL with the high bytes, as the platform's counter does; in UTF-8 the high bytes
-// are exactly those of multi-byte characters and undecodable bytes.
+// Each code page says from which byte up the bytes count as high.
 std::int32_t TStringFunction::CountHighBytes(CodePage cp, std::string_view text) {
-    const unsigned char first = cp == CodePage::Utf8 ? 0x80 : 0x7F;
+    const unsigned char first = codepage::FirstHighByte(cp);
     return static_cast<std::int32_t>(std::count_if(text.begin(), text.end(), [first](char c) {
         return static_cast<unsigned char>(c) >= first;
     }));
 }
 
-// GBK: each character is one UTF-16 unit. A single-byte character decodes to ASCII, the euro
-// sign or U+FFFD, all of which go back as one byte, so only double-byte characters need the
-// round trip. UTF-8: every character of more than one byte, once each.
 std::int32_t TStringFunction::CountMultiByteChars(CodePage cp, std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = codepage::CharLength(cp, text, i);
-        if (length > 1 && (cp == CodePage::Utf8 || GbkPairGoesBackAsTwoBytes(text, i)))
-            ++count;
-        i += length;
-    }
-    return static_cast<std::int32_t>(count);
+    return codepage::WithDescriptor(cp, [text](auto page) {
+        std::int32_t count = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t length = page.CharLength(text, i);
+            count += page.CountsAsMultiByte(text, i, length);
+            i += length;
+        }
+        return count;
+    });
 }
 
 const std::string& FillInFrontMode() {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "AppError.h"
+#include "Ascii.h"
 
 namespace textfile {
 
@@ -64,22 +65,10 @@ bool IsSpecial(char c) {
 // The first NUL, LF, CR or byte 26 from text[from], or the end. Eight bytes at a time, passing
 // over every word that has no byte below 27.
 std::size_t FindSpecial(std::string_view text, std::size_t from) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    std::size_t i = from;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if (((word - kOnes * (kEndOfText + 1)) & ~word & kHighBits) == 0)
-            continue;
-        for (std::size_t j = i; j < i + 8; ++j)
-            if (IsSpecial(text[j]))
-                return j;
-    }
-    for (; i < text.size(); ++i)
-        if (IsSpecial(text[i]))
-            return i;
-    return text.size();
+    return ascii::FindStop(
+        text.data(), from, text.size(),
+        [](std::uint64_t word) { return ascii::BytesBelow(word, kEndOfText + 1); },
+        [](unsigned char b) { return IsSpecial(static_cast<char>(b)); });
 }
 
 [[noreturn]] void ThrowLoadError(int error, const std::filesystem::path& path) {

@@ -74,32 +74,9 @@ std::int64_t TextStorage::Utf16Between(Offset from, Offset to) const {
         return static_cast<std::int64_t>(
             codepage::Utf16Length(codePage_, {base, static_cast<std::size_t>(to - from)}));
     }
-    std::string_view front(text_.front() + from, static_cast<std::size_t>(gap - from));
-    std::string_view back(text_.back(), static_cast<std::size_t>(to - gap));
-    if (codePage_ == CodePage::Utf8) {
-        // The character that holds the first byte behind the gap starts at most three bytes
-        // before it and is counted on its own.
-        const Offset lookBack = std::max(from, gap - 3);
-        const std::string near = Range(lookBack, std::min(to, gap + 4));
-        const auto gapInNear = static_cast<std::size_t>(gap - lookBack);
-        const std::size_t start = codepage::CharStart(codePage_, near, gapInNear);
-        const std::size_t length = codepage::CharLength(codePage_, near, start);
-        front.remove_suffix(gapInNear - start);
-        back.remove_prefix(start + length - gapInNear);
-        return static_cast<std::int64_t>(codepage::Utf16Length(codePage_, front) +
-                                         codepage::CharUnits(length) +
-                                         codepage::Utf16Length(codePage_, back));
-    }
-    // A run of lead bytes pairs off from its start; an odd one's last byte takes the first
-    // byte behind the gap when that can trail.
-    std::size_t leads = 0;
-    while (leads < front.size() &&
-           codepage::IsLeadByte(static_cast<unsigned char>(front[front.size() - 1 - leads])))
-        ++leads;
-    if (leads % 2 == 1 && codepage::IsTrailByte(static_cast<unsigned char>(back[0])))
-        back.remove_prefix(1);
-    return static_cast<std::int64_t>(codepage::Utf16Length(codePage_, front) +
-                                     codepage::Utf16Length(codePage_, back));
+    const std::string_view front(text_.front() + from, static_cast<std::size_t>(gap - from));
+    const std::string_view back(text_.back(), static_cast<std::size_t>(to - gap));
+    return static_cast<std::int64_t>(codepage::Utf16LengthOfParts(codePage_, front, back));
 }
 
 std::int64_t TextStorage::Utf16Into(LineIndex i, Offset p) const {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "Ansi.h"
 #include "EditorView.h"
+#include "QtCodePage.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ EditorModel& EditorAccessible::Model() const {
 }
 
 QString EditorAccessible::WholeText() const {
-    return FromAnsi(Model().DocumentCodePage(), Model().WholeText());
+    return FromCodePageBytes(Model().DocumentCodePage(), Model().WholeText());
 }
 
 void* EditorAccessible::interface_cast(QAccessible::InterfaceType type) {
@@ -121,7 +121,7 @@ QString EditorAccessible::text(int startOffset, int endOffset) const {
     const Offset start = ByteOffsetOf(model, std::max(0, startOffset));
     const Offset end =
         endOffset < startOffset ? model.TextLength() : ByteOffsetOf(model, endOffset);
-    return FromAnsi(model.DocumentCodePage(), model.TextRange(start, end));
+    return FromCodePageBytes(model.DocumentCodePage(), model.TextRange(start, end));
 }
 
 int EditorAccessible::characterCount() const {
@@ -145,14 +145,15 @@ QString EditorAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType
     if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary) {
         *startOffset = base;
         *endOffset = CharIndexOf(model, lineEnd);
-        return FromAnsi(model.DocumentCodePage(), model.TextRange(lineStart, lineEnd));
+        return FromCodePageBytes(model.DocumentCodePage(), model.TextRange(lineStart, lineEnd));
     }
     if (type == QAccessible::CharBoundary) {
         *startOffset = offset;
         *endOffset = std::min(offset + 1, count);
         return text(*startOffset, *endOffset);
     }
-    const QString line = FromAnsi(model.DocumentCodePage(), model.TextRange(lineStart, lineEnd));
+    const QString line =
+        FromCodePageBytes(model.DocumentCodePage(), model.TextRange(lineStart, lineEnd));
     QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                                  : QTextBoundaryFinder::Sentence,
                                line);
@@ -231,7 +232,7 @@ void EditorAccessible::replaceText(int startOffset, int endOffset, const QString
         return;
     Select(startOffset, endOffset);
     if (!text.isEmpty())
-        model.TypeText(AnsiText(model.DocumentCodePage(), text));
+        model.TypeText(ToCodePageBytes(model.DocumentCodePage(), text));
     else if (model.SelectionLength() > 0)
         model.DeleteSelection();
 }

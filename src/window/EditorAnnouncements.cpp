@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "Ansi.h"
 #include "EditorAccessible.h"
+#include "QtCodePage.h"
 
 namespace {
 
@@ -26,14 +26,14 @@ void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
     if (!QAccessible::isActive() || valueChanged_ || !WithinLimit(end - start))
         return;
     edits_.push_back({int(model_.Utf16Offset(start)),
-                      FromAnsi(model_.DocumentCodePage(), model_.TextRange(start, end)),
+                      FromCodePageBytes(model_.DocumentCodePage(), model_.TextRange(start, end)),
                       QString()});
 }
 
 void EditorAnnouncements::NoteInserted(const TextChange& change) {
     if (edits_.empty() || valueChanged_ || !WithinLimit(change.insertedBytes))
         return;
-    edits_.back().inserted = FromAnsi(
+    edits_.back().inserted = FromCodePageBytes(
         model_.DocumentCodePage(), model_.TextRange(change.at, change.at + change.insertedBytes));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Ascii.h"
 #include "CodePage.h"
 #include "EditorModel.h"
 
@@ -114,19 +115,14 @@ struct Checkpoint {
 
 // How many bytes from the start of text are printable ASCII (0x20-0x7E), eight at a time.
 inline std::size_t PrintableAsciiRun(const char* text, std::size_t length) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHigh = 0x8080808080808080;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + i, 8);
+    return ascii::FindStop(
+        text, 0, length,
         // A byte below 0x20, or at or above 0x7F (adding 1 sets its high bit), stops the run.
-        if ((((word - kOnes * 0x20) & ~word) | word | (word + kOnes)) & kHigh)
-            break;
-    }
-    while (i < length && text[i] >= 0x20 && text[i] < 0x7F)
-        ++i;
-    return i;
+        [](std::uint64_t word) {
+            return ascii::BytesBelow(word, 0x20) |
+                   ascii::HighBytes(word | (word + ascii::kEveryByte));
+        },
+        [](unsigned char b) { return b < 0x20 || b >= 0x7F; });
 }
 
 // Visits the characters of one piece from a checkpoint, reading the model a chunk at a time,

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <limits>
 
-#include "Ansi.h"
 #include "CharSteps.h"
 #include "CodePage.h"
 #include "EditorAccessible.h"
@@ -21,6 +20,7 @@
 #include "EditorKeys.h"
 #include "EditorLayout.h"
 #include "EditorPainter.h"
+#include "QtCodePage.h"
 
 namespace {
 
@@ -425,7 +425,7 @@ struct EditorView::Impl : EditorListener {
         case EditorAction::TypeTab:
             return model.TypeText("\t");
         case EditorAction::TypeText:
-            return model.TypeText(AnsiText(model.DocumentCodePage(), typed));
+            return model.TypeText(ToCodePageBytes(model.DocumentCodePage(), typed));
         default:
             return;
         }
@@ -699,7 +699,7 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event) {
         if (a.type == QInputMethodEvent::Cursor)
             d->preeditCursor = std::clamp(a.start, 0, int(d->preedit.size()));
     if (!event->commitString().isEmpty())
-        d->model.TypeText(AnsiText(d->model.DocumentCodePage(), event->commitString()));
+        d->model.TypeText(ToCodePageBytes(d->model.DocumentCodePage(), event->commitString()));
     if (hadPreedit || !d->preedit.isEmpty()) {
         d->UpdateRows(d->model.LineFromOffset(d->model.Caret()),
                       d->model.LineFromOffset(d->model.Caret()));
@@ -722,7 +722,7 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorRectangle:
         return d->CharBox(model.Anchor(), 1).toAlignedRect().translated(viewport()->pos());
     case Qt::ImCurrentSelection:
-        return FromAnsi(model.DocumentCodePage(), model.SelectedText());
+        return FromCodePageBytes(model.DocumentCodePage(), model.SelectedText());
     case Qt::ImMaximumTextLength:
         return QVariant();
     case Qt::ImSurroundingText:
@@ -745,7 +745,8 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
         if (query == Qt::ImAnchorPosition)
             return int(
                 codepage::Utf16Length(model.DocumentCodePage(), model.TextRange(start, anchor)));
-        const QString text = FromAnsi(model.DocumentCodePage(), model.TextRange(start, end));
+        const QString text =
+            FromCodePageBytes(model.DocumentCodePage(), model.TextRange(start, end));
         if (query == Qt::ImTextBeforeCursor)
             return text.left(cursor);
         if (query == Qt::ImTextAfterCursor)

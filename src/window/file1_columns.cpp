@@ -13,11 +13,11 @@
 #include <limits>
 #include <optional>
 
-#include "Ansi.h"
 #include "ColumnInsertion.h"
 #include "Fields.h"
 #include "InsertionPasses.h"
 #include "PositionComboBox.h"
+#include "QtCodePage.h"
 #include "StringFunctions.h"
 #include "TextRules.h"
 #include "file1.h"
@@ -92,9 +92,9 @@ QString CaretText(const CaretPos& caret) {
 using text::InsertionInputs;
 
 InsertionInputs ReadInputs(const TForm1& form) {
-    return {AnsiText(form.mFile.DocumentCodePage(), form.Edit1->text()),
-            text::Trim(AnsiText(CodePage::Gbk, form.ComboBox1->currentText())),
-            text::Trim(AnsiText(CodePage::Gbk, form.ComboBox2->currentText()))};
+    return {ToCodePageBytes(form.mFile.DocumentCodePage(), form.Edit1->text()),
+            text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox1->currentText())),
+            text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox2->currentText()))};
 }
 
 void ClearInputs(TForm1& form) {
@@ -163,7 +163,7 @@ bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButton
     for (const std::string& item : text::SplitAtCommas(positions)) {
         if (text::TextToInt64(item) > MaxCol) {
             const QString message =
-                "注意：所新增内容位置" + FromAnsi(CodePage::Gbk, item) + "大于最大列数！";
+                "注意：所新增内容位置" + FromCodePageBytes(CodePage::Gbk, item) + "大于最大列数！";
             form.Refuse(message, nullptr, "警告");
             buttons.Enable();
             form.ComboBox1->setFocus();
@@ -193,7 +193,7 @@ void TForm1::Timer1Timer() {
     MaxCol = LongestLineColumns(mFile) + 1;
     Label7->setText(QString::number(MaxCol));
     Label8->setText(CaretText(mFile.CaretPosition()));
-    if (text::IsBlank(AnsiText(CodePage::Gbk, ComboBox1->currentText()))) {
+    if (text::IsBlank(ToCodePageBytes(CodePage::Gbk, ComboBox1->currentText()))) {
         ComboBox1->clear();
         ColumnList(ComboBox1).Fill(MaxCol);
     }

@@ -56,10 +56,13 @@ textfile::ByteSource TextOf(const EditorModel& editor) {
     };
 }
 
-// What a text or SQL file gets: a UTF-8 document's byte-order mark, then the text.
+// What a text or SQL file gets: the document's byte-order mark if it had one, then the text.
 textfile::ByteSource FileBytesOf(const EditorModel& editor) {
-    return [mark = editor.HasByteOrderMark(), text = TextOf(editor)]() mutable {
-        return std::exchange(mark, false) ? codepage::kUtf8ByteOrderMark : text();
+    std::string_view mark;
+    if (editor.HasByteOrderMark())
+        mark = codepage::ByteOrderMark(editor.DocumentCodePage());
+    return [mark, text = TextOf(editor)]() mutable {
+        return mark.empty() ? text() : std::exchange(mark, {});
     };
 }
 

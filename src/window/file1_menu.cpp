@@ -10,11 +10,11 @@
 
 #include <string>
 
-#include "Ansi.h"
 #include "EditorView.h"
 #include "Fields.h"
 #include "LineRepairs.h"
 #include "PositionComboBox.h"
+#include "QtCodePage.h"
 #include "StringFunctions.h"
 #include "TextRules.h"
 
@@ -256,12 +256,12 @@ void TForm1::N8Click() {
 
 // Only the emptiness tests trim: the texts are searched for and put in exactly as typed.
 void TForm1::Button1Click() {
-    const std::string find = AnsiText(mFile.DocumentCodePage(), Edit2->text());
+    const std::string find = ToCodePageBytes(mFile.DocumentCodePage(), Edit2->text());
     if (text::IsBlank(find)) {
         Refuse("查找内容不能为空！", Edit2);
         return;
     }
-    const std::string replacement = AnsiText(mFile.DocumentCodePage(), Edit3->text());
+    const std::string replacement = ToCodePageBytes(mFile.DocumentCodePage(), Edit3->text());
     if (text::IsBlank(replacement)) {
         Refuse("替换内容不能为空！", Edit3);
         return;

@@ -167,7 +167,8 @@ private:
         for (std::size_t p = 0, index = 0; p <= text.size();) {
             const auto offset = static_cast<Offset>(p);
             const std::size_t length = p < text.size() ? codepage::CharLength(cp_, text, p) : 1;
-            const std::size_t units = codepage::CharUnits(length);
+            const std::size_t units =
+                p < text.size() ? codepage::CharUnits(cp_, text, p, length) : 1;
             for (std::size_t u = 0; u < units; ++u)
                 if (model.OffsetOfUtf16(static_cast<std::int64_t>(index + u)) != offset)
                     return "offset of character " + std::to_string(index + u) + " differs";

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "EveryCodePage.h"
+
 using namespace charsteps;
 
 namespace {
@@ -39,59 +41,62 @@ std::vector<Offset> StopsBackward(CodePage cp, const std::string& text) {
 
 } // namespace
 
-TEST(CharSteps, StepOverWholeCharactersBothWays) {
-    const StepCase cases[] = {
-        {"ascii", "ab", {0, 1, 2}},
-        {"two double-byte characters", "\xD6\xD0\xCE\xC4", {0, 2, 4}},
-        {"backslash as a trail byte",
-         "a\x81\x5C"
-         "b",
-         {0, 1, 3, 4}},
-        {"lone lead byte before a digit",
-         "\x81"
-         "1",
-         {0, 1, 2}},
-        {"lead byte at the end of the text", "a\xD6", {0, 1, 2}},
-        {"lead byte at the end of a line", "\xD6\r\nb", {0, 1, 3, 4}},
-        {"CR LF is one step", "a\r\nb", {0, 1, 3, 4}},
-        {"lone CR and lone LF", "a\rb\nc", {0, 1, 2, 3, 4, 5}},
-        {"run of lead bytes", "\xD6\xD6\xD6", {0, 2, 3}},
-        {"0x7F is no trail byte", "\xD6\x7F", {0, 1, 2}},
-        {"0x80 and 0xFF lead nothing", "\x80\xFF\xD6\xD0", {0, 1, 2, 4}},
-        {"double-byte character before a line break", "\xD6\xD0\r\n\xCE\xC4", {0, 2, 4, 6}},
-        {"empty text", "", {0}},
+class CharStepsInEveryCodePage : public testing::TestWithParam<CodePage> {};
+
+TEST_P(CharStepsInEveryCodePage, StepOverWholeCharactersBothWays) {
+    const PerCodePage<std::vector<StepCase>> cases{
+        {
+            {"ascii", "ab", {0, 1, 2}},
+            {"two double-byte characters", "\xD6\xD0\xCE\xC4", {0, 2, 4}},
+            {"backslash as a trail byte",
+             "a\x81\x5C"
+             "b",
+             {0, 1, 3, 4}},
+            {"lone lead byte before a digit",
+             "\x81"
+             "1",
+             {0, 1, 2}},
+            {"lead byte at the end of the text", "a\xD6", {0, 1, 2}},
+            {"lead byte at the end of a line", "\xD6\r\nb", {0, 1, 3, 4}},
+            {"CR LF is one step", "a\r\nb", {0, 1, 3, 4}},
+            {"lone CR and lone LF", "a\rb\nc", {0, 1, 2, 3, 4, 5}},
+            {"run of lead bytes", "\xD6\xD6\xD6", {0, 2, 3}},
+            {"0x7F is no trail byte", "\xD6\x7F", {0, 1, 2}},
+            {"0x80 and 0xFF lead nothing", "\x80\xFF\xD6\xD0", {0, 1, 2, 4}},
+            {"double-byte character before a line break", "\xD6\xD0\r\n\xCE\xC4", {0, 2, 4, 6}},
+            {"empty text", "", {0}},
+        },
+        {
+            {"two, three and four bytes", "é中😀", {0, 2, 5, 9}},
+            {"a character before a line break", "😀\r\n中", {0, 4, 6, 9}},
+            {"undecodable bytes: one step each",
+             "\xE4\xB8"
+             "a\x80\xFF",
+             {0, 1, 2, 3, 4, 5}},
+            {"a sequence cut by the end", "a\xF0\x9F\x98", {0, 1, 2, 3, 4}},
+            {"GBK bytes", "\xD6\xD0", {0, 1, 2}},
+        },
     };
-    for (const StepCase& c : cases) {
-        EXPECT_EQ(StopsForward(CodePage::Gbk, c.text), c.stops) << c.name;
-        EXPECT_EQ(StopsBackward(CodePage::Gbk, c.text), c.stops) << c.name;
+    for (const StepCase& c : cases[GetParam()]) {
+        EXPECT_EQ(StopsForward(GetParam(), c.text), c.stops) << c.name;
+        EXPECT_EQ(StopsBackward(GetParam(), c.text), c.stops) << c.name;
     }
 }
 
-TEST(CharSteps, StepOverWholeUtf8CharactersBothWays) {
-    const StepCase cases[] = {
-        {"two, three and four bytes", "é中😀", {0, 2, 5, 9}},
-        {"a character before a line break", "😀\r\n中", {0, 4, 6, 9}},
-        {"undecodable bytes: one step each",
-         "\xE4\xB8"
-         "a\x80\xFF",
-         {0, 1, 2, 3, 4, 5}},
-        {"a sequence cut by the end", "a\xF0\x9F\x98", {0, 1, 2, 3, 4}},
-        {"GBK bytes", "\xD6\xD0", {0, 1, 2}},
-    };
-    for (const StepCase& c : cases) {
-        EXPECT_EQ(StopsForward(CodePage::Utf8, c.text), c.stops) << c.name;
-        EXPECT_EQ(StopsBackward(CodePage::Utf8, c.text), c.stops) << c.name;
-    }
+TEST_P(CharStepsInEveryCodePage, CharactersOfSeveralBytesMakeWordsOfTheirOwn) {
+    const CodePage cp = GetParam();
+    const std::string line = InCodePage(cp, "abc 中文😀x"); // a b c, blank, 中 文 😀, x
+    const auto wide = Offset(InCodePage(cp, "中文😀").size());
+    const auto insideWen = Offset(InCodePage(cp, "中").size() + 1);
+    EXPECT_EQ(NextWordStart(cp, line, 0), 4);
+    EXPECT_EQ(NextWordStart(cp, line, 4), 4 + wide);
+    EXPECT_EQ(PreviousWordStart(cp, line, 4 + wide), 4);
+    EXPECT_EQ(WordAround(cp, line, 4 + insideWen), std::make_pair(Offset(4), 4 + wide));
+    EXPECT_EQ(WordAround(cp, line, 4 + wide), std::make_pair(4 + wide, 5 + wide));
 }
 
-TEST(CharSteps, Utf8CharactersMakeWordsOfTheirOwn) {
-    const std::string line = "abc 中文😀x"; // a b c, blank, 中 文 😀 (bytes 4-13), x
-    EXPECT_EQ(NextWordStart(CodePage::Utf8, line, 0), 4);
-    EXPECT_EQ(NextWordStart(CodePage::Utf8, line, 4), 14);
-    EXPECT_EQ(PreviousWordStart(CodePage::Utf8, line, 14), 4);
-    EXPECT_EQ(WordAround(CodePage::Utf8, line, 8), std::make_pair(Offset(4), Offset(14)));
-    EXPECT_EQ(WordAround(CodePage::Utf8, line, 14), std::make_pair(Offset(14), Offset(15)));
-}
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, CharStepsInEveryCodePage, EveryCodePage(),
+                         CodePageTestName);
 
 namespace {
 

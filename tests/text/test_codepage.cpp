@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "EveryCodePage.h"
+
 using namespace codepage;
 
 namespace {
@@ -51,7 +53,7 @@ private:
     UConverter* cnv_ = nullptr;
 };
 
-TEST(CodePage, EveryDoubleByteCodeDecodesAndRoundTripsAsIcuDoes) {
+TEST(GbkCodePage, EveryDoubleByteCodeDecodesAndRoundTripsAsIcuDoes) {
     const Reference icu;
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
@@ -70,7 +72,7 @@ TEST(CodePage, EveryDoubleByteCodeDecodesAndRoundTripsAsIcuDoes) {
     }
 }
 
-TEST(CodePage, EveryUnitEncodesAsIcuDoes) {
+TEST(GbkCodePage, EveryUnitEncodesAsIcuDoes) {
     const Reference icu;
     for (unsigned unit = 0x80; unit <= 0xFFFF; ++unit) {
         const auto u = static_cast<char16_t>(unit);
@@ -78,12 +80,12 @@ TEST(CodePage, EveryUnitEncodesAsIcuDoes) {
             continue; // a lone surrogate is no character
         const std::string expected = icu.Encode(u);
         ASSERT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, u)), expected) << std::hex << unit;
-        EXPECT_EQ(GbkEncodedLength(u), expected.size()) << std::hex << unit;
+        EXPECT_EQ(Gbk::EncodedLength(u), expected.size()) << std::hex << unit;
     }
 }
 
 // The three user-defined areas map to private-use characters, in order.
-TEST(CodePage, UserDefinedAreasAreThePrivateUseCharacters) {
+TEST(GbkCodePage, UserDefinedAreasAreThePrivateUseCharacters) {
     const struct {
         std::string bytes;
         char16_t unit;
@@ -98,7 +100,7 @@ TEST(CodePage, UserDefinedAreasAreThePrivateUseCharacters) {
     }
 }
 
-TEST(CodePage, AsciiAndEuroAreSingleBytes) {
+TEST(GbkCodePage, AsciiAndEuroAreSingleBytes) {
     for (unsigned b = 0; b < 0x80; ++b) {
         const std::string byte(1, static_cast<char>(b));
         EXPECT_EQ(ToUtf16(CodePage::Gbk, byte), std::u16string(1, static_cast<char16_t>(b)));
@@ -109,56 +111,18 @@ TEST(CodePage, AsciiAndEuroAreSingleBytes) {
     EXPECT_TRUE(DecodeChar(CodePage::Gbk, "\x80", 0, 1).valid);
 }
 
-TEST(CodePage, BytesOutsideACharacterDecodeToOneReplacementEach) {
-    struct Case {
-        std::string bytes;
-        std::u16string units;
-    };
-    const Case cases[] = {
-        {Bytes({0x81}), u"\uFFFD"},                   // lone lead byte at the end
-        {Bytes({'a', 0xB0}), u"a\uFFFD"},             // lead byte at the end after ASCII
-        {Bytes({0xB0, 0x31}), u"\uFFFD1"},            // lead byte before a byte below 0x40
-        {Bytes({0xB0, 0x7F}), u"\uFFFD\u007F"},       // 0x7F is never a trail byte
-        {Bytes({0xFF, 0xB0, 0xA1}), u"\uF8F5\u554A"}, // 0xFF starts no pair: B0A1 is 啊
-        {Bytes({0xB0, 0xB0, 0xB0}), u"\u978D\uFFFD"}, // pair B0B0, then a lone lead
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ToUtf16(CodePage::Gbk, c.bytes), c.units);
-        EXPECT_EQ(Utf16Length(CodePage::Gbk, c.bytes), c.units.size());
-    }
-    EXPECT_FALSE(DecodeChar(CodePage::Gbk, Bytes({0x81}), 0, 1).valid);
-}
-
-TEST(CodePage, UnitsTheCodePageCannotShowBecomeOneQuestionMark) {
+TEST(GbkCodePage, UnitsTheCodePageCannotShowBecomeOneQuestionMark) {
     EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\u30FBb"), "a?b");  // katakana middle dot: not in GBK
     EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\uFFFD"), "?");      // the replacement itself
     EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\U0001F600"), "??"); // one "?" per surrogate
     EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\u00E9"), Bytes({0xA8, 0xA6})); // GBK does have é
     EXPECT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, u'\0')), std::string(1, '\0'));
     for (const char16_t unit : {u'a', u'\u20AC', u'\u30FB', u'\uFFFD', u'\xFF'})
-        EXPECT_EQ(GbkEncodedLength(unit), 1u) << static_cast<int>(unit);
-    EXPECT_EQ(GbkEncodedLength(u'\u4E2D'), 2u);
+        EXPECT_EQ(Gbk::EncodedLength(unit), 1u) << static_cast<int>(unit);
+    EXPECT_EQ(Gbk::EncodedLength(u'\u4E2D'), 2u);
 }
 
-TEST(CodePage, Utf16LengthCountsCharactersOfAnyBytes) {
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int round = 0; round < 200; ++round) {
-        std::string text(round * 7 % 300, '\0');
-        for (char& c : text)
-            c = static_cast<char>(round % 3 == 0 ? 0x80 + byte(random) % 0x80 : byte(random));
-        EXPECT_EQ(Utf16Length(CodePage::Gbk, text), ToUtf16(CodePage::Gbk, text).size());
-    }
-}
-
-TEST(CodePage, CharStartFindsTheFirstByteOfTheCharacter) {
-    const std::string text = Bytes({'a', 0xB0, 0xA1, 'b', 0xB0, 0xB0, 0xB0});
-    const std::size_t expected[] = {0, 1, 1, 3, 4, 4, 6, 7};
-    for (std::size_t pos = 0; pos <= text.size(); ++pos)
-        EXPECT_EQ(CharStart(CodePage::Gbk, text, pos), expected[pos]) << pos;
-}
-
-TEST(CodePage, Utf8ForMessages) {
+TEST(GbkCodePage, Utf8ForMessages) {
     const std::string gbk = Bytes({0xD6, 0xD0, 0xCE, 0xC4, 'x'}); // 中文x
     EXPECT_EQ(ToUtf8(CodePage::Gbk, gbk), "中文x");
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "中文x"), gbk);
@@ -168,9 +132,9 @@ TEST(CodePage, Utf8ForMessages) {
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "a😀b"), "a??b");
 }
 
-// ---- UTF-8 documents ----------------------------------------------------------------------
+// ---- Detection and UTF-8 -----------------------------------------------------------------
 
-TEST(CodePage, DetectionTellsUtf8FromEverythingElse) {
+TEST(CodePageDetection, TellsUtf8FromEverythingElse) {
     struct Case {
         const char* what;
         std::string bytes;
@@ -212,7 +176,7 @@ TEST(CodePage, DetectionTellsUtf8FromEverythingElse) {
 
 // Texts longer than the detector's 64-byte blocks, with a fault or an unusual character put at
 // every place: a block boundary never hides a fault nor cuts a character.
-TEST(CodePage, DetectionOfLongTextsLooksAtEveryByte) {
+TEST(CodePageDetection, OfLongTextsLooksAtEveryByte) {
     std::string text;
     for (int line = 1; line <= 6; ++line)
         text += "000000" + std::to_string(line) + ",中文数据,张三,备注：第" + std::to_string(line) +
@@ -255,7 +219,7 @@ TEST(CodePage, DetectionOfLongTextsLooksAtEveryByte) {
     }
 }
 
-TEST(CodePage, DetectionSoFarFollowsTheBytesSeen) {
+TEST(CodePageDetection, SoFarFollowsTheBytesSeen) {
     CodePageDetector detector;
     detector.Feed("abc");
     EXPECT_EQ(detector.SoFar(), CodePage::Gbk); // ASCII reads the same in both
@@ -268,54 +232,7 @@ TEST(CodePage, DetectionSoFarFollowsTheBytesSeen) {
     EXPECT_EQ(detector.SoFar(), CodePage::Gbk);
 }
 
-TEST(CodePage, Utf8CharactersAndTheirUnits) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::vector<std::size_t> lengths; // of the characters, in order
-        std::u16string units;
-    };
-    const Case cases[] = {
-        {"ASCII", "a\r\n", {1, 1, 1}, u"a\r\n"},
-        {"two, three and four bytes", "é中😀", {2, 3, 4}, u"é中😀"},
-        {"a lone continuation byte",
-         "\x80"
-         "a",
-         {1, 1},
-         u"\uFFFDa"},
-        {"a cut sequence: one per byte",
-         "\xE4\xB8"
-         "a",
-         {1, 1, 1},
-         u"\uFFFD\uFFFDa"},
-        {"an overlong form", "\xC0\xAF", {1, 1}, u"\uFFFD\uFFFD"},
-        {"an encoded surrogate", "\xED\xA0\x80", {1, 1, 1}, u"\uFFFD\uFFFD\uFFFD"},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", {1, 1, 1, 1}, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"the largest code point", "\xF4\x8F\xBF\xBF", {4}, u"\U0010FFFF"},
-        {"a byte that never leads", "\xFF\xFE", {1, 1}, u"\uFFFD\uFFFD"},
-        {"GBK bytes", Bytes({0xD6, 0xD0}), {1, 1}, u"\uFFFD\uFFFD"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::size_t> lengths;
-        for (std::size_t pos = 0; pos < c.bytes.size(); pos += lengths.back())
-            lengths.push_back(CharLength(CodePage::Utf8, c.bytes, pos));
-        EXPECT_EQ(lengths, c.lengths);
-        EXPECT_EQ(ToUtf16(CodePage::Utf8, c.bytes), c.units);
-        EXPECT_EQ(Utf16Length(CodePage::Utf8, c.bytes), c.units.size());
-        // Every byte of a character finds its start.
-        std::size_t start = 0;
-        for (const std::size_t length : c.lengths) {
-            for (std::size_t pos = start; pos < start + length; ++pos)
-                EXPECT_EQ(CharStart(CodePage::Utf8, c.bytes, pos), start) << pos;
-            EXPECT_EQ(DecodeChar(CodePage::Utf8, c.bytes, start, length).valid,
-                      ToUtf16(CodePage::Utf8, c.bytes.substr(start, length)) != u"\uFFFD");
-            start += length;
-        }
-    }
-}
-
-TEST(CodePage, Utf8RoundTripsEveryCharacterAndMarksLoneSurrogates) {
+TEST(Utf8CodePage, RoundTripsEveryCharacterAndMarksLoneSurrogates) {
     const std::string text = "a é 中 😀 \xEF\xBB\xBF \U0010FFFF";
     EXPECT_EQ(FromUtf16(CodePage::Utf8, ToUtf16(CodePage::Utf8, text)), text);
     EXPECT_EQ(FromUtf8(CodePage::Utf8, text), text);
@@ -326,20 +243,145 @@ TEST(CodePage, Utf8RoundTripsEveryCharacterAndMarksLoneSurrogates) {
     EXPECT_EQ(FromUtf8(CodePage::Utf8, "\xFF"), "\xEF\xBF\xBD"); // the replacement character
 }
 
-TEST(CodePage, Utf8CountsAndStartsAgreeWithDecodingOnAnyBytes) {
-    std::mt19937 random(17);
-    const std::string pieces[] = {"a", "\r", "é", "中", "😀", "\x80", "\xE4", "\xF0\x9F", "\xFF"};
+// ---- Every code page ----------------------------------------------------------------------
+
+TEST(CodePages, TheListHoldsEveryCodePageWithANameOfItsOwn) {
+    const auto describe = [](auto page) { return page.kCodePage; };
+    EXPECT_THROW(WithDescriptor(static_cast<CodePage>(kCodePages.size()), describe),
+                 std::invalid_argument);
+    for (std::size_t i = 0; i < kCodePages.size(); ++i)
+        for (std::size_t k = 0; k < i; ++k)
+            EXPECT_NE(Name(kCodePages[i]), Name(kCodePages[k]));
+}
+
+// A text that starts with a code page's byte-order mark is taken for that code page.
+TEST(CodePages, EachByteOrderMarkTellsItsCodePage) {
+    for (const CodePage cp : kCodePages) {
+        if (ByteOrderMark(cp).empty())
+            continue;
+        EXPECT_EQ(DetectCodePage(std::string(ByteOrderMark(cp)) + "\xFF\xD6\xD0"), cp) << Name(cp);
+    }
+}
+
+class EachCodePage : public testing::TestWithParam<CodePage> {};
+
+// The characters' lengths and units, each byte's character start, and which characters are
+// defined, in a table for each code page.
+TEST_P(EachCodePage, CharactersAndTheirUnits) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::size_t> lengths; // of the characters, in order
+        std::u16string units;
+    };
+    const PerCodePage<std::vector<Case>> cases{
+        {
+            {"pairs and single bytes",
+             Bytes({'a', 0xB0, 0xA1, 'b', 0xB0, 0xB0, 0xB0}),
+             {1, 2, 1, 2, 1},
+             u"a\u554Ab\u978D\uFFFD"},
+            {"a lone lead byte at the end", Bytes({0x81}), {1}, u"\uFFFD"},
+            {"a lead byte at the end after ASCII", Bytes({'a', 0xB0}), {1, 1}, u"a\uFFFD"},
+            {"a lead byte before a byte below 0x40", Bytes({0xB0, 0x31}), {1, 1}, u"\uFFFD1"},
+            {"0x7F is never a trail byte", Bytes({0xB0, 0x7F}), {1, 1}, u"\uFFFD\u007F"},
+            {"0xFF starts no pair: B0A1 is 啊", Bytes({0xFF, 0xB0, 0xA1}), {1, 2}, u"\uF8F5\u554A"},
+            {"a pair B0B0, then a lone lead", Bytes({0xB0, 0xB0, 0xB0}), {2, 1}, u"\u978D\uFFFD"},
+        },
+        {},
+    };
+    const CodePage cp = GetParam();
+    for (const Case& c : cases[cp]) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::size_t> lengths;
+        for (std::size_t pos = 0; pos < c.bytes.size(); pos += lengths.back())
+            lengths.push_back(CharLength(cp, c.bytes, pos));
+        EXPECT_EQ(lengths, c.lengths);
+        EXPECT_EQ(ToUtf16(cp, c.bytes), c.units);
+        EXPECT_EQ(Utf16Length(cp, c.bytes), c.units.size());
+        // Every byte of a character finds its start.
+        std::size_t start = 0;
+        for (const std::size_t length : c.lengths) {
+            for (std::size_t pos = start; pos < start + length; ++pos)
+                EXPECT_EQ(CharStart(cp, c.bytes, pos), start) << pos;
+            EXPECT_EQ(DecodeChar(cp, c.bytes, start, length).valid,
+                      ToUtf16(cp, c.bytes.substr(start, length)) != u"\uFFFD");
+            start += length;
+        }
+        EXPECT_EQ(CharStart(cp, c.bytes, c.bytes.size()), c.bytes.size());
+    }
+}
+
+// Random bytes, and random runs of characters and faults of every code page: counts, starts,
+// units and decoding agree character by character.
+std::vector<std::string> AnyBytes() {
+    std::vector<std::string> texts;
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 200; ++round) {
+        std::string text(round * 7 % 300, '\0');
+        for (char& c : text)
+            c = static_cast<char>(round % 3 == 0 ? 0x80 + byte(random) % 0x80 : byte(random));
+        texts.push_back(text);
+    }
+    std::mt19937 pick(17);
+    const std::string pieces[] = {"a",    "\r",       "é",    "中",       "😀",        "\x80",
+                                  "\xE4", "\xF0\x9F", "\xFF", "\xD6\xD0", "\x81\x61", "\x81"};
     for (int round = 0; round < 300; ++round) {
         std::string text;
         for (int n = round % 40; n > 0; --n)
-            text += pieces[random() % std::size(pieces)];
-        SCOPED_TRACE(text);
-        ASSERT_EQ(Utf16Length(CodePage::Utf8, text), ToUtf16(CodePage::Utf8, text).size());
+            text += pieces[pick() % std::size(pieces)];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST_P(EachCodePage, CountsStartsAndUnitsAgreeWithDecodingOnAnyBytes) {
+    const CodePage cp = GetParam();
+    for (const std::string& text : AnyBytes()) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const std::u16string units = ToUtf16(cp, text);
+        ASSERT_EQ(Utf16Length(cp, text), units.size());
         std::size_t start = 0;
+        std::size_t counted = 0;
         for (std::size_t pos = 0; pos < text.size(); ++pos) {
-            if (pos == start + CharLength(CodePage::Utf8, text, start))
+            if (pos == start + CharLength(cp, text, start)) {
+                counted += CharUnits(cp, text, start, pos - start);
                 start = pos;
-            ASSERT_EQ(CharStart(CodePage::Utf8, text, pos), start) << pos;
+            }
+            ASSERT_LE(CharLength(cp, text, start), kLongestChar);
+            ASSERT_EQ(CharStart(cp, text, pos), start) << pos;
+            // Past a byte that cannot go on, a character starts.
+            if (pos > 0 && !MayJoinNext(cp, static_cast<unsigned char>(text[pos - 1]))) {
+                ASSERT_EQ(start, pos) << pos;
+            }
         }
+        if (!text.empty())
+            counted += CharUnits(cp, text, start, text.size() - start);
+        EXPECT_EQ(counted, units.size());
     }
 }
+
+// As the text storage counts around its gap: cut anywhere, the parts give the whole's units.
+TEST_P(EachCodePage, TwoPartsCountAsTheWholeWhereverTheyAreCut) {
+    const CodePage cp = GetParam();
+    for (const std::string& text : AnyBytes()) {
+        const std::size_t whole = Utf16Length(cp, text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut)
+            ASSERT_EQ(Utf16LengthOfParts(cp, std::string_view(text).substr(0, cut),
+                                         std::string_view(text).substr(cut)),
+                      whole)
+                << testing::PrintToString(text) << " cut at " << cut;
+    }
+}
+
+// Every character the code page defines comes back as it was, through UTF-16 and UTF-8.
+TEST_P(EachCodePage, DefinedCharactersRoundTrip) {
+    const CodePage cp = GetParam();
+    const std::string text = InCodePage(cp, "select '中文', 'é' from t; -- 　€\r\n");
+    ASSERT_EQ(ToUtf8(cp, text), "select '中文', 'é' from t; -- 　€\r\n");
+    EXPECT_EQ(FromUtf16(cp, ToUtf16(cp, text)), text);
+    for (std::size_t pos = 0; pos < text.size(); pos += CharLength(cp, text, pos))
+        EXPECT_TRUE(DecodeChar(cp, text, pos, CharLength(cp, text, pos)).valid) << pos;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, EachCodePage, EveryCodePage(), CodePageTestName);

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CodePage.h"
 #include "ColumnInsertion.h"
+#include "EveryCodePage.h"
 
 namespace {
 
@@ -99,19 +100,68 @@ TEST(InsertAtColumns, PlacesTheContentBeforeEveryListedColumnOnce) {
     }
 }
 
-TEST(InsertAtColumns, UndecodableBytesSurviveAndCountOneColumnEach) {
-    // A lone lead byte, a pair the code page does not define, and 0xFF: one character each.
-    const std::string line = std::string("a\x81") + "1\xA2\xA0" + "c\xFF";
-    ASSERT_EQ(codepage::Utf16Length(CodePage::Gbk, line), 6u);
-    EXPECT_EQ(text::InsertAtColumns(CodePage::Gbk, line, Columns({2, 3, 4, 5, 6, 7}), "|"),
-              "a|\x81|1|\xA2\xA0|c|\xFF|");
-}
-
 TEST(InsertAtColumns, ATrailByteWithALetterValueIsNoColumnOfItsOwn) {
     const std::string line = std::string("\x81") + "ab"; // 0x81 0x61 is one character
     ASSERT_EQ(codepage::Utf16Length(CodePage::Gbk, line), 2u);
     EXPECT_EQ(text::InsertAtColumns(CodePage::Gbk, line, Columns({2}), "X"),
               std::string("\x81") + "aXb");
 }
+
+class InsertAtColumnsInEveryCodePage : public testing::TestWithParam<CodePage> {};
+
+// Columns count UTF-16 units: the edge character is one in GBK, a surrogate pair in UTF-8.
+TEST_P(InsertAtColumnsInEveryCodePage, CountsUnitsAndNeverCutsACharacter) {
+    struct Case {
+        Columns columns;
+        std::string_view expected;
+    };
+    const PerCodePage<std::vector<Case>> cases{
+        // GBK: columns 1 2 3 4 5, 6 after the end.
+        {{{1, 2, 3, 4, 5, 6}, "|中|文|😀|a|b|"}, {{4}, "中文😀|ab"}, {{7}, "中文😀ab"}},
+        // UTF-8: columns 1 2 3-4 5 6, 7 after the end.
+        {
+            {{1, 2, 3, 5, 6, 7}, "|中|文|😀|a|b|"},
+            {{4}, "中文|😀ab"},    // the second unit of the pair: before the character
+            {{3, 4}, "中文|😀ab"}, // and the place gets the content once
+            {{5}, "中文😀|ab"},
+            {{8}, "中文😀ab"}, // beyond the end
+        },
+    };
+    const CodePage cp = GetParam();
+    const std::string line = InCodePage(cp, "中文😀ab");
+    for (const Case& c : cases[cp])
+        EXPECT_EQ(text::InsertAtColumns(cp, line, c.columns, "|"), InCodePage(cp, c.expected))
+            << c.columns[0];
+}
+
+TEST_P(InsertAtColumnsInEveryCodePage, UndecodableBytesSurviveAndCountOneColumnEach) {
+    struct Case {
+        std::string line;
+        std::size_t units;
+        Columns columns;
+        std::string content, expected;
+    };
+    const PerCodePage<Case> cases{
+        // A lone lead byte, a pair the code page does not define, and 0xFF.
+        {std::string("a\x81") + "1\xA2\xA0" + "c\xFF",
+         6,
+         {2, 3, 4, 5, 6, 7},
+         "|",
+         "a|\x81|1|\xA2\xA0|c|\xFF|"},
+        // A sequence cut short: one character per byte.
+        {"\xE4\xB8"
+         "a",
+         3,
+         {2, 3},
+         "中",
+         "\xE4中\xB8中a"},
+    };
+    const Case& c = cases[GetParam()];
+    ASSERT_EQ(codepage::Utf16Length(GetParam(), c.line), c.units);
+    EXPECT_EQ(text::InsertAtColumns(GetParam(), c.line, c.columns, c.content), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, InsertAtColumnsInEveryCodePage, EveryCodePage(),
+                         CodePageTestName);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "../support/ModelReference.h"
+#include "EveryCodePage.h"
 
 namespace {
 
@@ -333,14 +334,17 @@ TEST(EditorModel, TheCodePageIsTheDocumentsUntilItIsCleared) {
     m.RemoveListener(&rec);
 }
 
-TEST(EditorModel, RandomisedAgainstAReference) {
-    for (const CodePage cp : {CodePage::Gbk, CodePage::Utf8}) {
-        std::mt19937 rng(12345);
-        ModelReference driver(cp, [&rng] { return static_cast<std::uint32_t>(rng()); });
-        for (int step = 0; step < 20000; ++step)
-            ASSERT_EQ(driver.Step(), "") << "step " << step << " code page " << int(cp);
-    }
+class EditorModelInEveryCodePage : public testing::TestWithParam<CodePage> {};
+
+TEST_P(EditorModelInEveryCodePage, RandomisedAgainstAReference) {
+    std::mt19937 rng(12345);
+    ModelReference driver(GetParam(), [&rng] { return static_cast<std::uint32_t>(rng()); });
+    for (int step = 0; step < 20000; ++step)
+        ASSERT_EQ(driver.Step(), "") << "step " << step;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, EditorModelInEveryCodePage, EveryCodePage(),
+                         CodePageTestName);
 
 TEST(EditorModel, LongPassOfReplaceLineKeepsEveryLine) {
     EditorModel m;

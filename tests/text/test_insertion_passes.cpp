@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "EveryCodePage.h"
 
 namespace {
 
@@ -158,5 +159,62 @@ TEST_F(InsertionPasses, WhatHappensBetweenLinesIsSeenByTheNextLine) {
     Run("0", "", "前补");
     EXPECT_EQ(Document(), Lines({"00a", "0a", "ab"}));
 }
+
+class InsertionPassesInEveryCodePage : public testing::TestWithParam<CodePage> {
+protected:
+    void SetUp() override { document.SetDocumentCodePage(GetParam()); }
+    // The passes in the command's order, positions first; MaxCol as a refresh finds it.
+    bool Run(std::string_view content, const std::string& positions, const char* mode) {
+        const std::int32_t maxCol = static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1);
+        const text::InsertionInputs inputs{InCodePage(GetParam(), content), positions,
+                                           codepage::FromUtf8(CodePage::Gbk, mode)};
+        if (!positions.empty())
+            text::PositionPass(document, inputs, [] {});
+        return *mode == '\0' || text::EdgeModePass(
+                                    document, inputs, [maxCol] { return maxCol; }, [] {});
+    }
+    EditorModel document;
+};
+
+TEST_P(InsertionPassesInEveryCodePage, PositionsEdgesAndPaddingGiveTheExactBytes) {
+    struct Case {
+        std::string_view text, content;
+        std::string positions;
+        const char* mode;
+        PerCodePage<std::string_view> after;
+    };
+    const Case cases[] = {
+        // Column 4: after the edge character in GBK, on the second unit of its pair in UTF-8.
+        {"中文😀\r\nab\r\n", "值", "2,4", "", {"中值文😀值\r\na值b\r\n", "中值文值😀\r\na值b\r\n"}},
+        {"中文\r\n😀\r\n", "【", "", "前后", {"【中文【\r\n【😀【\r\n", "【中文【\r\n【😀【\r\n"}},
+        {"中文\r\n😀\r\n", "'", "1", "后面", {"'中文'\r\n'😀'\r\n", "'中文'\r\n'😀'\r\n"}},
+        // Padding decides by columns and repeats the pad once per missing byte: 中 is two bytes
+        // in GBK, three in UTF-8.
+        {"a\r\n中\r\nabc\r\n", "0", "", "前补", {"00a\r\n0中\r\nabc\r\n", "00a\r\n中\r\nabc\r\n"}},
+        {"a\r\n中\r\nabc\r\n", "0", "", "后补", {"a00\r\n中0\r\nabc\r\n", "a00\r\n中\r\nabc\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.positions);
+        document.SetWholeText(InCodePage(GetParam(), c.text));
+        EXPECT_TRUE(Run(c.content, c.positions, c.mode));
+        EXPECT_EQ(document.WholeText(), InCodePage(GetParam(), c.after[GetParam()]));
+    }
+}
+
+TEST_P(InsertionPassesInEveryCodePage, PaddingOverflowCountsTheContentInUnits) {
+    struct Outcome {
+        bool completed;
+        std::string_view after;
+    };
+    // MaxCol 5. GBK: the edge character is one unit, so "abcd" fits with it. UTF-8: two units +
+    // 2 columns fit; + 4 do not.
+    const PerCodePage<Outcome> expected{{true, "😀😀ab\r\nabcd\r\n"}, {false, "😀😀ab\r\nabcd\r\n"}};
+    document.SetWholeText("ab\r\nabcd\r\n");
+    EXPECT_EQ(Run("😀", "", "前补"), expected[GetParam()].completed);
+    EXPECT_EQ(document.WholeText(), InCodePage(GetParam(), expected[GetParam()].after));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, InsertionPassesInEveryCodePage, EveryCodePage(),
+                         CodePageTestName);
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(LineAppenderTest, AFileThatCannotBeReadLeavesTheEditorAsItWas) {
 // The byte-order mark is noted, not appended; written before the text it gives back the file
 // of lines ending in CR LF byte for byte.
 TEST_F(LineAppenderTest, TheTextDecidesTheCodePageAndSavesByteForByte) {
-    const std::string mark(codepage::kUtf8ByteOrderMark);
+    const std::string mark(codepage::Utf8::kByteOrderMark);
     struct Case {
         const char* what;
         std::string bytes;

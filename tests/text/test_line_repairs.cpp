@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CodePage.h"
+#include "EveryCodePage.h"
 #include "StringFunctions.h"
 
 namespace {
@@ -257,5 +258,27 @@ TEST_F(LineRepairs, BracketsAroundTheContent) {
         EXPECT_EQ(Text(), after);
     }
 }
+
+class LineRepairsInEveryCodePage : public testing::TestWithParam<CodePage> {
+protected:
+    void SetUp() override { document.SetDocumentCodePage(GetParam()); }
+    EditorModel document;
+};
+
+TEST_P(LineRepairsInEveryCodePage, TheLastCharacterGoesWhole) {
+    document.SetWholeText(InCodePage(GetParam(), "中文\r\nab😀"));
+    text::RemoveLastCharacter(document);
+    EXPECT_EQ(document.WholeText(), InCodePage(GetParam(), "中文\r\nab"));
+}
+
+TEST_P(LineRepairsInEveryCodePage, BracketsAroundTheContent) {
+    document.SetWholeText(InCodePage(GetParam(), kMixedDocument));
+    text::BracketContent(document);
+    EXPECT_EQ(document.WholeText(),
+              InCodePage(GetParam(), "values('中文', 12);\r\n  😀x　y  \r\n \r\nDéjà Vu 3)\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, LineRepairsInEveryCodePage, EveryCodePage(),
+                         CodePageTestName);
 
 } // namespace

@@ -7,9 +7,11 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "AppError.h"
 #include "CodePage.h"
+#include "EveryCodePage.h"
 #include "TestFiles.h"
 #include "TextRules.h"
 
@@ -215,28 +217,6 @@ TEST(StringFunctions, TrimLineEnd) {
     EXPECT_EQ(functions.TrimLineEnd("a" + kFullWidthSpace), "a" + kFullWidthSpace);
 }
 
-TEST(StringFunctions, CountersLookAtBytesAndAtCharacters) {
-    TStringFunction functions;
-    struct Case {
-        std::string text;
-        std::int32_t visibleAscii, highBytes, multiByteChars;
-    };
-    const Case cases[] = {
-        {"", 0, 0, 0},
-        {"abc " + kZhongWen, 3, 4, 2},
-        {"\xA3\xAC", 0, 2, 1}, // full-width comma
-        {" \t\r\n\x01", 0, 0, 0},
-        {kTrailA, 1, 1, 1},
-        {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign and 0xFF are one byte each
-        {"\xA1\x40", 1, 1, 1},       // a user-defined character
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
-        EXPECT_EQ(functions.CountHighBytes(CodePage::Gbk, c.text), c.highBytes) << c.text;
-        EXPECT_EQ(functions.CountMultiByteChars(CodePage::Gbk, c.text), c.multiByteChars) << c.text;
-    }
-}
-
 TEST(StringFunctions, PadLineRepeatsThePadForEveryMissingByte) {
     TStringFunction functions;
     const std::string front = codepage::FromUtf8(CodePage::Gbk, "前补");
@@ -317,5 +297,97 @@ TEST_F(TempDir, FileErrorsNameTheAbsolutePathAndTheReason) {
     EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir, dir / "out.htm"); }),
               "Cannot open file \"" + dir.string() + "\". Is a directory");
 }
+
+// ---- Every code page ----------------------------------------------------------------------
+
+class CodePageDocument : public testing::TestWithParam<CodePage> {
+protected:
+    void SetUp() override {
+        document.SetDocumentCodePage(GetParam());
+        document.SetWholeText(InCodePage(GetParam(), kMixedDocument));
+    }
+    EditorModel document;
+    TStringFunction functions;
+};
+
+// Characters of more than one byte are never cut, and every byte comes out exactly.
+TEST_P(CodePageDocument, EveryMenuCommandGivesTheExactBytes) {
+    struct Case {
+        void (TStringFunction::*command)(EditorModel&);
+        std::string_view after;
+    };
+    const Case cases[] = {
+        {&TStringFunction::DeleteBlankLines, "values('中文', 12);\r\n  😀x　y  \r\nDéjà Vu 3\r\n"},
+        // Full-width spaces too.
+        {&TStringFunction::DeleteSpaces, "values('中文',12);\r\n😀xy\r\n\r\nDéjàVu3\r\n"},
+        {&TStringFunction::DeleteDigits, "values('中文', );\r\n  😀x　y  \r\n \r\nDéjà Vu \r\n"},
+        {&TStringFunction::DeleteLetters, "('中文', 12);\r\n  😀　  \r\n \r\néà  3\r\n"},
+        {&TStringFunction::SelectionToUpper,
+         "VALUES('中文', 12);\r\n  😀X　Y  \r\n \r\nDéJà VU 3\r\n"},
+        {&TStringFunction::SelectionToLower,
+         "values('中文', 12);\r\n  😀x　y  \r\n \r\ndéjà vu 3\r\n"},
+        {&TStringFunction::CapitalizeLines,
+         "Values('中文', 12);\r\n  😀x　y  \r\n \r\nDéjà Vu 3\r\n"},
+        {&TStringFunction::NumberLines,
+         "0 values('中文', 12);\r\n1   😀x　y  \r\n2  \r\n3 Déjà Vu 3\r\n"},
+        {&TStringFunction::JoinLines, "values('中文', 12);  😀x　y   Déjà Vu 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        document.SetWholeText(InCodePage(GetParam(), kMixedDocument));
+        document.SetSelection(0, 0);
+        (functions.*c.command)(document);
+        EXPECT_EQ(document.WholeText(), InCodePage(GetParam(), c.after));
+        EXPECT_EQ(document.DocumentCodePage(), GetParam());
+    }
+}
+
+TEST_P(CodePageDocument, ASelectionEndsOnlyBetweenCharacters) {
+    const std::string text = document.WholeText();
+    const std::size_t zhong = text.find(InCodePage(GetParam(), "中"));
+    for (std::size_t inside = zhong + 1;
+         inside < zhong + codepage::CharLength(GetParam(), text, zhong); ++inside) {
+        document.SetWholeText(text);
+        document.SetSelection(0, static_cast<Offset>(inside)); // the end moves to 中's start
+        functions.SelectionToUpper(document);
+        EXPECT_EQ(document.WholeText(),
+                  InCodePage(GetParam(), "VALUES('中文', 12);\r\n  😀x　y  \r\n \r\nDéjà Vu 3\r\n"));
+        EXPECT_EQ(document.SelectionStart(), 0);
+        EXPECT_EQ(document.SelectionLength(), static_cast<Offset>(zhong));
+    }
+}
+
+TEST_P(CodePageDocument, CountersLookAtBytesAndAtCharacters) {
+    struct Case {
+        std::string text;
+        std::int32_t visibleAscii, highBytes, multiByteChars;
+    };
+    const PerCodePage<std::vector<Case>> cases{
+        {
+            {"", 0, 0, 0},
+            {"abc " + kZhongWen, 3, 4, 2},
+            {"\xA3\xAC", 0, 2, 1}, // full-width comma
+            {" \t\r\n\x01", 0, 0, 0},
+            {kTrailA, 1, 1, 1},
+            {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign and 0xFF are one byte each
+            {"\xA1\x40", 1, 1, 1},       // a user-defined character
+            // 中文 and é: 6 high bytes, 3 characters; the edge character 81 61 one high byte,
+            // one visible letter and a character; DEL counts with the high bytes, 0xFF is one.
+            {InCodePage(CodePage::Gbk, "a中文 😀é") + "\x7F\xFF", 2, 9, 4},
+        },
+        {
+            // 中文 and 😀: 10 high bytes, 3 characters; é 2 and 1; DEL and the undecodable FF:
+            // one high byte (FF), no character.
+            {"a中文 😀é\x7F\xFF", 1, 13, 4},
+        },
+    };
+    for (const Case& c : cases[GetParam()]) {
+        EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
+        EXPECT_EQ(functions.CountHighBytes(GetParam(), c.text), c.highBytes) << c.text;
+        EXPECT_EQ(functions.CountMultiByteChars(GetParam(), c.text), c.multiByteChars) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, CodePageDocument, EveryCodePage(), CodePageTestName);
 
 } // namespace

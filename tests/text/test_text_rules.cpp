@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "AppError.h"
+#include "EveryCodePage.h"
 
 using namespace text;
 
@@ -88,6 +89,18 @@ TEST(TextRules, ReplaceAllScansLeftToRightOnCharacterStarts) {
         EXPECT_EQ(ReplaceAll(CodePage::Gbk, c.s, c.pattern, c.replacement), c.result)
             << c.s << " / " << c.pattern;
 }
+
+class TextRulesInEveryCodePage : public testing::TestWithParam<CodePage> {};
+
+TEST_P(TextRulesInEveryCodePage, ReplaceAllKeepsEveryOtherByte) {
+    const CodePage cp = GetParam();
+    EXPECT_EQ(ReplaceAll(cp, InCodePage(cp, kMixedDocument), InCodePage(cp, "中文"),
+                         InCodePage(cp, "汉字😀")),
+              InCodePage(cp, "values('汉字😀', 12);\r\n  😀x　y  \r\n \r\nDéjà Vu 3\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, TextRulesInEveryCodePage, EveryCodePage(),
+                         CodePageTestName);
 
 TEST(TextRules, FindCutOutAndDelete) {
     EXPECT_EQ(Find("(", "ab(c("), 3u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "EveryCodePage.h"
 #include "TextRules.h"
 
 namespace {
@@ -14,7 +15,8 @@ namespace {
 const std::string kZhong = "\xD6\xD0";  // 中: one UTF-16 unit in two bytes
 const std::string kTrailA = "\x81\x61"; // a double-byte character whose second byte is 'a'
 
-// Texts whose pieces, characters and line breaks meet the gap in every way.
+// Texts whose pieces, characters and line breaks meet the gap in every way, in either code page:
+// GBK pairs, runs of lead bytes, UTF-8 characters of one to four bytes, undecodable bytes.
 const std::vector<std::string> kTexts = {
     "abcdefgh",
     "ab\r\ncd\r\n\r\nef",
@@ -23,10 +25,6 @@ const std::vector<std::string> kTexts = {
     "a\rb\nc\n\r",
     kZhong + kZhong + "\r\n" + kTrailA + "a" + kZhong,
     "\x81\x81\x81" + kZhong + "\r\n\x81",
-};
-
-// UTF-8 texts: characters of one to four bytes, undecodable bytes, line breaks.
-const std::vector<std::string> kUtf8Texts = {
     "a中b\r\n😀\r\né",
     "中文\r\n\r\n\xE4\xB8"
     "a\x80\r\n\xF0\x9F\x98\x80\xFF",
@@ -158,16 +156,6 @@ TEST(TextStorage, OneByte) {
     ExpectSame(s, Reference(""));
 }
 
-TEST(TextStorage, EveryQueryAnswersTheSameWhereverTheGapStands) {
-    for (const std::string& text : kTexts)
-        for (Offset at = 0; at <= static_cast<Offset>(text.size()); ++at) {
-            SCOPED_TRACE("gap at " + std::to_string(at));
-            TextStorage s;
-            Load(s, text, at);
-            ExpectSame(s, Reference(text));
-        }
-}
-
 // The shortcuts that read the two runs around the gap directly must read both.
 TEST(TextStorage, EqualsAndIsBlankReadBothSidesOfTheGap) {
     const std::string blank = std::string(6, ' ') + "\r\n" + std::string(6, '\t');
@@ -227,17 +215,6 @@ TEST(TextStorage, LongestPieceIsFoundAgainWhenItGoes) {
     ExpectSame(s, Reference("a\r\nb\r\n\r\ncc"));
 }
 
-TEST(TextStorage, Utf8QueriesAnswerTheSameWhereverTheGapStands) {
-    for (const std::string& text : kUtf8Texts)
-        for (Offset at = 0; at <= static_cast<Offset>(text.size()); ++at) {
-            SCOPED_TRACE("gap at " + std::to_string(at));
-            TextStorage s;
-            s.SetCode(CodePage::Utf8);
-            Load(s, text, at);
-            ExpectSame(s, Reference(text, CodePage::Utf8));
-        }
-}
-
 TEST(TextStorage, ChangingTheCodePageCountsEveryPieceAgain) {
     const std::string text = "中文\r\nab";
     TextStorage s;
@@ -266,42 +243,53 @@ TEST(TextStorage, GrowsWithTextOnBothSidesOfTheGap) {
     EXPECT_EQ(s.Pieces(), Reference(reference).Pieces());
 }
 
-TEST(TextStorage, RandomEditsAgreeWithAPlainString) {
-    std::mt19937 random(16);
-    const std::string alphabet[] = {"a", " ", "\r", "\n", "\r\n", kZhong, "\x81", kTrailA};
-    TextStorage s;
-    RandomEdits(s, CodePage::Gbk, alphabet, random);
+class TextStorageInEveryCodePage : public testing::TestWithParam<CodePage> {};
+
+TEST_P(TextStorageInEveryCodePage, EveryQueryAnswersTheSameWhereverTheGapStands) {
+    for (const std::string& text : kTexts)
+        for (Offset at = 0; at <= static_cast<Offset>(text.size()); ++at) {
+            SCOPED_TRACE("gap at " + std::to_string(at));
+            TextStorage s;
+            s.SetCode(GetParam());
+            Load(s, text, at);
+            ExpectSame(s, Reference(text, GetParam()));
+        }
 }
 
-TEST(TextStorage, RandomEditsOfUtf8AgreeWithAPlainString) {
-    std::mt19937 random(17);
-    const std::string alphabet[] = {"a", "\r\n", "\n", "中", "😀", "\xE4", "\x80", "\xF0\x9F"};
+TEST_P(TextStorageInEveryCodePage, RandomEditsAgreeWithAPlainString) {
+    std::mt19937 random(16);
+    const std::string alphabet[] = {"a",     " ",  "\r", "\n",   "\r\n", kZhong,    "\x81",
+                                    kTrailA, "中", "😀",  "\xE4", "\x80", "\xF0\x9F"};
     TextStorage s;
-    s.SetCode(CodePage::Utf8);
-    RandomEdits(s, CodePage::Utf8, alphabet, random);
+    s.SetCode(GetParam());
+    RandomEdits(s, GetParam(), alphabet, random);
 }
 
 // The gaps walk to a far offset one byte and one piece per step, from either end; every step
 // leaves them somewhere in between, where every query must still answer exactly.
-TEST(TextStorage, StepsOfTheGapsKeepEveryQueryExact) {
+TEST_P(TextStorageInEveryCodePage, StepsOfTheGapsKeepEveryQueryExact) {
     for (const std::string& text : kTexts) {
         const auto length = static_cast<Offset>(text.size());
         for (Offset from : {Offset{0}, length})
             for (Offset to = 0; to <= length; ++to) {
                 SCOPED_TRACE("gap from " + std::to_string(from) + " to " + std::to_string(to));
                 TextStorage s;
+                s.SetCode(GetParam());
                 Load(s, text, from);
                 int steps = 1;
                 while (s.StepGapsTowards(to, 1, 1)) {
-                    ExpectSame(s, Reference(text));
+                    ExpectSame(s, Reference(text, GetParam()));
                     ASSERT_LE(++steps, length + 1);
                 }
                 EXPECT_GE(steps, std::abs(to - from)); // a byte per step, not all at once
-                ExpectSame(s, Reference(text));
+                ExpectSame(s, Reference(text, GetParam()));
                 EXPECT_FALSE(s.StepGapsTowards(to, 1, 1));
             }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, TextStorageInEveryCodePage, EveryCodePage(),
+                         CodePageTestName);
 
 // Edits land anywhere while the gaps are only part of the way to where they were sent.
 TEST(TextStorage, EditsWhileTheGapsAreHalfWayAgreeWithAPlainString) {

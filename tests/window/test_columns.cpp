@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Ansi.h"
 #include "CodePage.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
+#include "QtCodePage.h"
 #include "StringFunctions.h"
 #include "file1.h"
 

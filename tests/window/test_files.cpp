@@ -237,7 +237,7 @@ TEST_F(Files, SaveWritesTheLoadedFileBackInPlace) {
 // A UTF-8 file of Chinese SQL values: its columns count characters, the content typed in goes in
 // as UTF-8, and saving gives back every byte, the byte-order mark first when it had one.
 TEST_F(Files, AUtf8FileTakesContentAtCharacterColumnsAndKeepsEveryByte) {
-    const std::string mark(codepage::kUtf8ByteOrderMark);
+    const std::string mark(codepage::Utf8::kByteOrderMark);
     for (const std::string& start : {std::string(), mark}) {
         SCOPED_TRACE(start.size());
         WriteBytes(dir / "u.sql", start + "values('中文😀', 1);\n('值', 2);\n");

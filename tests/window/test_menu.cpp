@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "Ansi.h"
 #include "CodePage.h"
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
+#include "QtCodePage.h"
 #include "StringFunctions.h"
 #include "file1.h"
 
