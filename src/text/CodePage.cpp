@@ -26,6 +26,15 @@ std::size_t Utf16LengthOfParts(CodePage cp, std::string_view front, std::string_
     });
 }
 
+std::optional<char32_t> FirstCharNotHeld(CodePage cp, std::u16string_view text) {
+    const std::size_t held =
+        WithDescriptor(cp, [text](auto page) { return page.HeldLength(text); });
+    if (held == text.size())
+        return std::nullopt;
+    return IsSurrogatePairAt(text, held) ? SurrogatePairCodePoint(text[held], text[held + 1])
+                                         : char32_t(text[held]);
+}
+
 std::string ToUtf8(CodePage cp, std::string_view bytes) {
     return WithDescriptor(cp, [bytes](auto page) {
         std::string result;

@@ -4,6 +4,7 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,28 @@ namespace codepage {
 inline constexpr std::array kCodePages{CodePage::Gbk, CodePage::Utf8};
 
 constexpr char32_t kReplacementChar = 0xFFFD;
+
+constexpr bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool IsSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+// Whether text[i] and text[i + 1] are a surrogate pair: one character beyond the BMP.
+constexpr bool IsSurrogatePairAt(std::u16string_view text, std::size_t i) {
+    return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsSurrogate(text[i + 1]) &&
+           !IsHighSurrogate(text[i + 1]);
+}
+constexpr char32_t SurrogatePairCodePoint(char16_t high, char16_t low) {
+    return 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+}
+// The two units of a code point beyond the BMP.
+constexpr char16_t HighSurrogateOf(char32_t cp) {
+    return static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+}
+constexpr char16_t LowSurrogateOf(char32_t cp) {
+    return static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+}
 
 // One character decoded: its code point, and whether the code page defines it. Undefined
 // characters decode to U+FFFD.
@@ -61,8 +84,11 @@ concept Descriptor = requires(std::string_view text, std::size_t pos, std::u16st
     { D::CountsAsMultiByte(text, pos, pos) } -> std::same_as<bool>;
     // To UTF-16: never fails; each character gives its code units (U+FFFD where undefined).
     { D::ToUtf16(text) } -> std::same_as<std::u16string>;
-    // Back to the code page: a code unit it cannot show becomes "?".
+    // Back to the code page: a code unit it cannot hold becomes "?".
     { D::FromUtf16(units) } -> std::same_as<std::string>;
+    // How many units from the start FromUtf16 writes as the characters they are: a unit right
+    // after them is one the code page cannot hold.
+    { D::HeldLength(units) } -> std::same_as<std::size_t>;
     // ToUtf16(text).size() without building the string.
     { D::Utf16Length(text) } -> std::same_as<std::size_t>;
 };
@@ -152,6 +178,8 @@ inline std::u16string ToUtf16(CodePage cp, std::string_view bytes) {
 inline std::string FromUtf16(CodePage cp, std::u16string_view text) {
     return WithDescriptor(cp, [&](auto page) { return page.FromUtf16(text); });
 }
+// The first character of text that cp cannot hold (a lone surrogate as itself), if any.
+std::optional<char32_t> FirstCharNotHeld(CodePage cp, std::u16string_view text);
 inline std::size_t Utf16Length(CodePage cp, std::string_view bytes) {
     return WithDescriptor(cp, [&](auto page) { return page.Utf16Length(bytes); });
 }

@@ -15,8 +15,8 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
         out += static_cast<char16_t>(cp);
     } else {
-        out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        out += HighSurrogateOf(cp);
+        out += LowSurrogateOf(cp);
     }
 }
 
@@ -166,16 +166,23 @@ std::string Utf8::FromUtf16(std::u16string_view text) {
     result.reserve(text.size() * 3);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            Append(result, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        if (IsSurrogatePairAt(text, i)) {
+            Append(result, SurrogatePairCodePoint(unit, text[i + 1]));
+            ++i;
+        } else if (IsSurrogate(unit)) {
             result += '?'; // a lone surrogate is no character
         } else {
             Append(result, unit);
         }
     }
     return result;
+}
+
+std::size_t Utf8::HeldLength(std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (IsSurrogatePairAt(text, i) || !IsSurrogate(text[i])))
+        i += IsSurrogatePairAt(text, i) ? 2 : 1;
+    return i;
 }
 
 std::size_t Utf8::Utf16Length(std::string_view bytes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,13 +20,13 @@ std::string Bytes(std::initializer_list<unsigned char> list) {
 
 } // namespace
 
-// ICU's converter for Windows' CP936, the reference the tables are checked against; it reports
-// what it cannot convert instead of substituting.
+// ICU's converter for Windows' CP936 (or GB18030), the reference the tables are checked
+// against; it reports what it cannot convert instead of substituting.
 class Reference {
 public:
-    Reference() {
+    explicit Reference(const char* name = "windows-936-2000") {
         UErrorCode status = U_ZERO_ERROR;
-        cnv_ = ucnv_open("windows-936-2000", &status);
+        cnv_ = ucnv_open(name, &status);
         ucnv_setToUCallBack(cnv_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         ucnv_setFromUCallBack(cnv_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
@@ -39,11 +40,11 @@ public:
             ucnv_toUChars(cnv_, out, 8, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
         return U_SUCCESS(status) ? std::u16string(out, out + n) : u"\uFFFD";
     }
-    std::string Encode(char16_t unit) const {
+    std::string Encode(std::u16string_view units) const {
         UErrorCode status = U_ZERO_ERROR;
         char out[8];
-        const UChar in[1] = {unit};
-        const int32_t n = ucnv_fromUChars(cnv_, out, 8, in, 1, &status);
+        const int32_t n = ucnv_fromUChars(cnv_, out, 8, units.data(),
+                                          static_cast<int32_t>(units.size()), &status);
         // ICU silently drops a default-ignorable character it cannot map (U+00AD); the code
         // page's rule for any unit it cannot show is "?".
         return U_SUCCESS(status) && n > 0 ? std::string(out, n) : "?";
@@ -72,15 +73,61 @@ TEST(GbkCodePage, EveryDoubleByteCodeDecodesAndRoundTripsAsIcuDoes) {
     }
 }
 
+// A unit CP936 shows is written as CP936 writes it; any other (but U+FFFD) as GB18030's
+// four-byte character where GB18030 has one for it. Its length as the platform counts it is its
+// CP936 length all the same.
 TEST(GbkCodePage, EveryUnitEncodesAsIcuDoes) {
     const Reference icu;
-    for (unsigned unit = 0x80; unit <= 0xFFFF; ++unit) {
-        const auto u = static_cast<char16_t>(unit);
+    const Reference gb18030("gb18030");
+    for (unsigned unit = 0x80; unit <= 0xFFFD; ++unit) {
+        const std::u16string u(1, static_cast<char16_t>(unit));
         if (unit >= 0xD800 && unit <= 0xDFFF)
             continue; // a lone surrogate is no character
-        const std::string expected = icu.Encode(u);
-        ASSERT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, u)), expected) << std::hex << unit;
-        EXPECT_EQ(Gbk::EncodedLength(u), expected.size()) << std::hex << unit;
+        const std::string inCp936 = icu.Encode(u);
+        const std::string inFourBytes = unit == 0xFFFD ? "?" : gb18030.Encode(u);
+        const std::string expected =
+            inCp936 != "?" || inFourBytes.size() != 4 ? inCp936 : inFourBytes;
+        ASSERT_EQ(FromUtf16(CodePage::Gbk, u), expected) << std::hex << unit;
+        EXPECT_EQ(Gbk::EncodedLength(u[0]), inCp936.size()) << std::hex << unit;
+    }
+}
+
+// The characters beyond the BMP, as four-byte characters.
+TEST(GbkCodePage, CharactersBeyondTheBmpEncodeAsIcuDoes) {
+    const Reference gb18030("gb18030");
+    for (char32_t cp = 0x10000; cp <= 0x10FFFF; cp += 0x3FF) {
+        const std::u16string units = {static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)),
+                                      static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+        ASSERT_EQ(FromUtf16(CodePage::Gbk, units), gb18030.Encode(units))
+            << std::hex << static_cast<std::uint32_t>(cp);
+    }
+}
+
+// Every lead, digit, lead, digit sequence is one character, decoded as GB18030 decodes it.
+TEST(GbkCodePage, EveryFourByteCharacterDecodesAsIcuDoes) {
+    const Reference gb18030("gb18030");
+    std::string bytes(4, '\0');
+    for (unsigned first = 0x81; first <= 0xFE; ++first) {
+        for (unsigned second = 0x30; second <= 0x39; ++second) {
+            for (unsigned third = 0x81; third <= 0xFE; ++third) {
+                for (unsigned fourth = 0x30; fourth <= 0x39; ++fourth) {
+                    bytes = Bytes(
+                        {static_cast<unsigned char>(first), static_cast<unsigned char>(second),
+                         static_cast<unsigned char>(third), static_cast<unsigned char>(fourth)});
+                    const std::u16string expected = gb18030.Decode(bytes);
+                    const std::u16string units = ToUtf16(CodePage::Gbk, bytes);
+                    ASSERT_EQ(units, expected) << testing::PrintToString(bytes);
+                    ASSERT_EQ(CharLength(CodePage::Gbk, bytes, 0), 4u);
+                    ASSERT_EQ(CharUnits(CodePage::Gbk, bytes, 0, 4), units.size());
+                    ASSERT_EQ(Utf16Length(CodePage::Gbk, bytes), units.size());
+                    const DecodedChar decoded = DecodeChar(CodePage::Gbk, bytes, 0, 4);
+                    ASSERT_EQ(decoded.valid, units != u"\uFFFD");
+                    if (decoded.valid) {
+                        ASSERT_EQ(ToUtf16(CodePage::Gbk, FromUtf16(CodePage::Gbk, units)), units);
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -111,10 +158,17 @@ TEST(GbkCodePage, AsciiAndEuroAreSingleBytes) {
     EXPECT_TRUE(DecodeChar(CodePage::Gbk, "\x80", 0, 1).valid);
 }
 
-TEST(GbkCodePage, UnitsTheCodePageCannotShowBecomeOneQuestionMark) {
-    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\u30FBb"), "a?b");  // katakana middle dot: not in GBK
-    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\uFFFD"), "?");      // the replacement itself
-    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\U0001F600"), "??"); // one "?" per surrogate
+TEST(GbkCodePage, UnitsNoCharacterStandsForBecomeOneQuestionMark) {
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\uFFFD"), "?"); // the replacement itself
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\xD83D"
+                                       u"b\xDE00"),
+              "a?b?"); // lone surrogates
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\u30FBb"), "a\x81"
+                                                     "9\xA7"
+                                                     "9b"); // in four bytes
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\U0001F600"), "\x94"
+                                                       "9\xFC"
+                                                       "6");
     EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\u00E9"), Bytes({0xA8, 0xA6})); // GBK does have é
     EXPECT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, u'\0')), std::string(1, '\0'));
     for (const char16_t unit : {u'a', u'\u20AC', u'\u30FB', u'\uFFFD', u'\xFF'})
@@ -129,7 +183,9 @@ TEST(GbkCodePage, Utf8ForMessages) {
     EXPECT_EQ(ToUtf8(CodePage::Gbk, Bytes({0x80, 0xFF, 0x81})), "€\uF8F5\uFFFD");
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "\xE4\xB8"), "??"); // a cut sequence: one "?" per byte
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "\xC0\xAF"), "??"); // an overlong form is no character
-    EXPECT_EQ(FromUtf8(CodePage::Gbk, "a😀b"), "a??b");
+    EXPECT_EQ(FromUtf8(CodePage::Gbk, "a😀b"), "a\x94"
+                                              "9\xFC"
+                                              "6b");
 }
 
 // ---- Detection and UTF-8 -----------------------------------------------------------------
@@ -286,6 +342,29 @@ TEST_P(EachCodePage, CharactersAndTheirUnits) {
             {"0x7F is never a trail byte", Bytes({0xB0, 0x7F}), {1, 1}, u"\uFFFD\u007F"},
             {"0xFF starts no pair: B0A1 is 啊", Bytes({0xFF, 0xB0, 0xA1}), {1, 2}, u"\uF8F5\u554A"},
             {"a pair B0B0, then a lone lead", Bytes({0xB0, 0xB0, 0xB0}), {2, 1}, u"\u978D\uFFFD"},
+            {"four-byte characters: U+0080, 𠀀 beyond the BMP, 㐀",
+             Bytes({0x81, 0x30, 0x81, 0x30, '1', 0x95, 0x32, 0x82, 0x36, 0x81, 0x39, 0xEE, 0x39}),
+             {4, 1, 4, 4},
+             u"\u0080"
+             u"1\U00020000\u3400"},
+            {"a four-byte character GB18030 leaves undefined",
+             Bytes({0xFE, 0x39, 0xFE, 0x39}),
+             {4},
+             u"\uFFFD"},
+            {"a lead and a digit, cut short",
+             Bytes({0x81, 0x30, 0x81}),
+             {1, 1, 1},
+             u"\uFFFD0\uFFFD"},
+            {"a lead, a digit and a pair",
+             Bytes({0x81, 0x30, 0xB0, 0xA1}),
+             {1, 1, 2},
+             u"\uFFFD0\u554A"},
+            {"a pair whose second byte could lead, then digits",
+             Bytes({0xB0, 0xB0, 0x30, 0x81, 0x30}),
+             {2, 1, 1, 1},
+             u"\u978D"
+             u"0\uFFFD"
+             u"0"},
         },
         {},
     };
@@ -324,8 +403,22 @@ std::vector<std::string> AnyBytes() {
         texts.push_back(text);
     }
     std::mt19937 pick(17);
-    const std::string pieces[] = {"a",    "\r",       "é",    "中",       "😀",        "\x80",
-                                  "\xE4", "\xF0\x9F", "\xFF", "\xD6\xD0", "\x81\x61", "\x81"};
+    const std::string pieces[] = {"a",
+                                  "\r",
+                                  "é",
+                                  "中",
+                                  "😀",
+                                  "\x80",
+                                  "\xE4",
+                                  "\xF0\x9F",
+                                  "\xFF",
+                                  "\xD6\xD0",
+                                  "\x81\x61",
+                                  "\x81",
+                                  "7",
+                                  "\x81\x30",
+                                  "\x81\x30\x81\x30",
+                                  "\x95\x32\x82\x36"};
     for (int round = 0; round < 300; ++round) {
         std::string text;
         for (int n = round % 40; n > 0; --n)
@@ -382,6 +475,38 @@ TEST_P(EachCodePage, DefinedCharactersRoundTrip) {
     EXPECT_EQ(FromUtf16(cp, ToUtf16(cp, text)), text);
     for (std::size_t pos = 0; pos < text.size(); pos += CharLength(cp, text, pos))
         EXPECT_TRUE(DecodeChar(cp, text, pos, CharLength(cp, text, pos)).valid) << pos;
+}
+
+// What a code page can hold comes back whole; the first character it cannot hold is named.
+TEST_P(EachCodePage, CharactersTheCodePageCannotHold) {
+    struct Case {
+        std::u16string text;
+        std::optional<char32_t> notHeld;
+    };
+    const PerCodePage<std::vector<Case>> cases{
+        {
+            {u"中a😀한㐀", std::nullopt}, // all but the first two in four bytes
+            {u"a\u01F9b", 0x1F9},        // GB18030 has it in two bytes only
+            {u"\uFFFD", 0xFFFD},
+            {u"x\xD800", 0xD800},
+            {u"\xDC00\xD800", 0xDC00},
+        },
+        {
+            {u"中a😀한\uFFFD", std::nullopt},
+            {u"x\xD800"
+             u"y",
+             0xD800},
+            {u"\xDE00", 0xDE00},
+        },
+    };
+    const CodePage cp = GetParam();
+    for (const Case& c : cases[cp]) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(FirstCharNotHeld(cp, c.text), c.notHeld);
+        if (!c.notHeld) {
+            EXPECT_EQ(ToUtf16(cp, FromUtf16(cp, c.text)), c.text);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCodePage, EachCodePage, EveryCodePage(), CodePageTestName);

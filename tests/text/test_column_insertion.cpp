@@ -107,6 +107,23 @@ TEST(InsertAtColumns, ATrailByteWithALetterValueIsNoColumnOfItsOwn) {
               std::string("\x81") + "aXb");
 }
 
+// GB18030's four-byte characters: 𠀀 beyond the BMP is two columns, 㐀 one; their digit bytes
+// are no columns of their own.
+TEST(InsertAtColumns, FourByteCharactersAreNeverCut) {
+    const std::string line = Gbk("9𠀀㐀0");
+    ASSERT_EQ(line, "9\x95"
+                    "2\x82"
+                    "6\x81"
+                    "9\xEE"
+                    "90");
+    const char* const expected[] = {"|9𠀀㐀0", "9|𠀀㐀0", "9|𠀀㐀0",
+                                    "9𠀀|㐀0", "9𠀀㐀|0", "9𠀀㐀0|"};
+    for (std::int64_t column = 1; column <= 6; ++column)
+        EXPECT_EQ(text::InsertAtColumns(CodePage::Gbk, line, Columns({column}), "|"),
+                  Gbk(expected[column - 1]))
+            << column;
+}
+
 class InsertAtColumnsInEveryCodePage : public testing::TestWithParam<CodePage> {};
 
 // Columns count UTF-16 units: the edge character is one in GBK, a surrogate pair in UTF-8.
