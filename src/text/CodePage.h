@@ -11,14 +11,15 @@
 #include <utility>
 
 // The code page a document's bytes are in. Each has a descriptor of its own (GbkCodePage.h,
-// Utf8CodePage.h); WithDescriptor below is the one place that maps a code page to it, and
-// every conversion, count and step goes through it.
-enum class CodePage { Gbk, Utf8 };
+// Utf8CodePage.h, Utf16CodePage.h); WithDescriptor below is the one place that maps a code page to
+// it, and every conversion, count and step goes through it.
+enum class CodePage { Gbk, Utf8, Utf16Le, Utf16Be };
 
 namespace codepage {
 
 // Every code page, in the order of the enumeration; the tests run over each one.
-inline constexpr std::array kCodePages{CodePage::Gbk, CodePage::Utf8};
+inline constexpr std::array kCodePages{CodePage::Gbk, CodePage::Utf8, CodePage::Utf16Le,
+                                       CodePage::Utf16Be};
 
 constexpr char32_t kReplacementChar = 0xFFFD;
 
@@ -98,6 +99,8 @@ concept Descriptor = requires(std::string_view text, std::size_t pos, std::u16st
 // The descriptors: part of this header, included here only.
 #include "GbkCodePage.h"
 #include "Utf8CodePage.h"
+// Holds its text as UTF-8.
+#include "Utf16CodePage.h"
 
 namespace codepage {
 
@@ -115,6 +118,10 @@ template <typename F> constexpr decltype(auto) WithDescriptor(CodePage cp, F&& f
         return CallWith<Gbk>(std::forward<F>(f));
     case CodePage::Utf8:
         return CallWith<Utf8>(std::forward<F>(f));
+    case CodePage::Utf16Le:
+        return CallWith<Utf16Le>(std::forward<F>(f));
+    case CodePage::Utf16Be:
+        return CallWith<Utf16Be>(std::forward<F>(f));
     }
     throw std::invalid_argument("not a code page");
 }
@@ -193,9 +200,9 @@ std::size_t Utf16LengthOfParts(CodePage cp, std::string_view front, std::string_
 std::string ToUtf8(CodePage cp, std::string_view bytes);
 std::string FromUtf8(CodePage cp, std::string_view utf8);
 
-// Decides a loaded text's code page from its bytes, fed in parts of any size: UTF-8 when it
-// starts with a byte-order mark, or when it is well-formed UTF-8 throughout with at least one
-// multi-byte sequence; GBK otherwise. One look at each byte.
+// Decides a loaded text's code page from its bytes, fed in parts of any size: the code page of
+// the byte-order mark it starts with (UTF-8, UTF-16LE, UTF-16BE); UTF-8 when it is well-formed
+// UTF-8 throughout with at least one multi-byte sequence; GBK otherwise. One look at each byte.
 class CodePageDetector {
 public:
     void Feed(std::string_view part);
@@ -204,13 +211,19 @@ public:
     CodePage SoFar() const;
     // The code page of the whole text, once every byte has been fed.
     CodePage Result() const;
-    // Whether the text starts with the UTF-8 byte-order mark.
-    bool StartsWithByteOrderMark() const { return bom_; }
+    // Whether the text starts with a byte-order mark.
+    bool StartsWithByteOrderMark() const { return marked_.has_value(); }
 
 private:
+    static constexpr std::size_t kLongestMark = [] {
+        std::size_t longest = 0;
+        for (const CodePage cp : kCodePages)
+            longest = std::max(longest, ByteOrderMark(cp).size());
+        return longest;
+    }();
     std::string head_; // the first bytes, until a byte-order mark can be told
     Utf8Checker utf8_;
-    bool bom_ = false;
+    std::optional<CodePage> marked_; // by a byte-order mark
 };
 
 CodePage DetectCodePage(std::string_view bytes);

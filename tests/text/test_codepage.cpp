@@ -188,6 +188,108 @@ TEST(GbkCodePage, Utf8ForMessages) {
                                               "6b");
 }
 
+struct EachCodePageCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::size_t> lengths; // of the characters, in order
+    std::u16string units;
+};
+
+// A UTF-16 document holds a lone surrogate as the three bytes UTF-8 would give its value, and
+// the file's odd last byte as F8-FB 80-BF.
+std::vector<EachCodePageCase> Utf16Cases() {
+    return {
+        {"a lone surrogate, a character beyond the BMP",
+         Bytes({0xED, 0xA0, 0x80, 'a', 0xF0, 0x9F, 0x98, 0x80}),
+         {3, 1, 4},
+         u"\xD800"
+         u"a\U0001F600"},
+        {"a low surrogate before a high one",
+         Bytes({0xED, 0xB0, 0x80, 0xED, 0xAF, 0xBF}),
+         {3, 3},
+         u"\xDC00\xDBFF"},
+        {"an odd byte 0A at the end", Bytes({'a', 0xF8, 0x8A}), {1, 2}, u"a\uFFFD"},
+        {"an odd byte FF", Bytes({0xFB, 0xBF}), {2}, u"\uFFFD"},
+        {"F8 without its second byte", Bytes({0xF8, 'a'}), {1, 1}, u"\uFFFDa"},
+    };
+}
+
+// ---- UTF-16 files -------------------------------------------------------------------------
+
+// The document's bytes of a UTF-16 file (after its mark), read in parts of partSize bytes.
+std::string ReadUtf16(bool bigEndian, std::string_view file, std::size_t partSize) {
+    Utf16FileReader reader(bigEndian);
+    std::string document;
+    for (std::size_t at = 0; at < file.size(); at += partSize)
+        document += reader.Feed(file.substr(at, partSize));
+    return document + reader.Finish();
+}
+
+// Little-endian units as bytes; swapped for big-endian.
+std::string Units(std::initializer_list<char16_t> units, bool bigEndian) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(bigEndian ? unit >> 8 : unit & 0xFF);
+        bytes += static_cast<char>(bigEndian ? unit & 0xFF : unit >> 8);
+    }
+    return bytes;
+}
+
+TEST(Utf16Files, ReadAsTheDocumentHoldsThemAndWrittenBackByteForByte) {
+    struct Case {
+        const char* what;
+        std::initializer_list<char16_t> units;
+        std::string tail; // bytes after the units
+        std::string document;
+    };
+    const Case cases[] = {
+        {"CR LF lines, TABs",
+         {u'编', u'\t', u'a', u'\r', u'\n', u'1', u'\r', u'\n'},
+         "",
+         "编\ta\r\n1\r\n"},
+        {"LF lines", {u'中', u'\n', u'\n'}, "", "中\n\n"},
+        {"a pair", {0xD83D, 0xDE00, u'x'}, "", "😀x"},
+        {"a high surrogate alone at the end", {u'x', 0xD83D}, "", "x\xED\xA0\xBD"},
+        {"a low one alone, two high ones",
+         {0xDE00, 0xD83D, 0xD83D, 0xDE00},
+         "",
+         "\xED\xB8\x80\xED\xA0\xBD😀"},
+        {"an odd byte count", {u'a'}, "\x0A", "a\xF8\x8A"},
+        {"an odd byte FF after a high surrogate", {0xD800}, "\xFF", "\xED\xA0\x80\xFB\xBF"},
+        {"a NUL", {u'a', 0, u'b'}, "", std::string("a\0b", 3)},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (bigEndian ? " BE" : " LE"));
+            const std::string file = Units(c.units, bigEndian) + c.tail;
+            for (std::size_t partSize = 1; partSize <= 5; ++partSize)
+                EXPECT_EQ(ReadUtf16(bigEndian, file, partSize), c.document) << partSize;
+            EXPECT_EQ(Utf16FileBytes(bigEndian, c.document), file);
+        }
+    }
+}
+
+// Any bytes at all: a file is read and written back unchanged, and the document it gives reads
+// as its units.
+TEST(Utf16Files, AnyBytesSurviveReadingAndWriting) {
+    std::mt19937 random(99);
+    const unsigned char pieces[] = {0x00, 0x0A, 0x0D, 0xD8, 0xDC, 0xDF, 0xDB, 0x3D, 0xFF, 0x4E};
+    for (int round = 0; round < 500; ++round) {
+        std::string file(static_cast<std::size_t>(round % 23), '\0');
+        for (char& c : file)
+            c = static_cast<char>(pieces[random() % std::size(pieces)]);
+        for (const bool bigEndian : {false, true}) {
+            const std::string document = ReadUtf16(bigEndian, file, 1 + round % 4);
+            ASSERT_EQ(Utf16FileBytes(bigEndian, document), file) << testing::PrintToString(file);
+            const CodePage cp = bigEndian ? CodePage::Utf16Be : CodePage::Utf16Le;
+            const std::u16string units = ToUtf16(cp, document);
+            ASSERT_EQ(units.size() - file.size() % 2, file.size() / 2);
+            ASSERT_EQ(FromUtf16(cp, units.substr(0, file.size() / 2)),
+                      ReadUtf16(bigEndian, file.substr(0, file.size() / 2 * 2), 64));
+        }
+    }
+}
+
 // ---- Detection and UTF-8 -----------------------------------------------------------------
 
 TEST(CodePageDetection, TellsUtf8FromEverythingElse) {
@@ -324,12 +426,7 @@ class EachCodePage : public testing::TestWithParam<CodePage> {};
 // The characters' lengths and units, each byte's character start, and which characters are
 // defined, in a table for each code page.
 TEST_P(EachCodePage, CharactersAndTheirUnits) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::vector<std::size_t> lengths; // of the characters, in order
-        std::u16string units;
-    };
+    using Case = EachCodePageCase;
     const PerCodePage<std::vector<Case>> cases{
         {
             {"pairs and single bytes",
@@ -367,6 +464,8 @@ TEST_P(EachCodePage, CharactersAndTheirUnits) {
              u"0"},
         },
         {},
+        Utf16Cases(),
+        Utf16Cases(),
     };
     const CodePage cp = GetParam();
     for (const Case& c : cases[cp]) {
@@ -382,8 +481,9 @@ TEST_P(EachCodePage, CharactersAndTheirUnits) {
         for (const std::size_t length : c.lengths) {
             for (std::size_t pos = start; pos < start + length; ++pos)
                 EXPECT_EQ(CharStart(cp, c.bytes, pos), start) << pos;
+            const std::u16string alone = ToUtf16(cp, c.bytes.substr(start, length));
             EXPECT_EQ(DecodeChar(cp, c.bytes, start, length).valid,
-                      ToUtf16(cp, c.bytes.substr(start, length)) != u"\uFFFD");
+                      alone != u"\uFFFD" && !(alone.size() == 1 && IsSurrogate(alone[0])));
             start += length;
         }
         EXPECT_EQ(CharStart(cp, c.bytes, c.bytes.size()), c.bytes.size());
@@ -418,7 +518,11 @@ std::vector<std::string> AnyBytes() {
                                   "7",
                                   "\x81\x30",
                                   "\x81\x30\x81\x30",
-                                  "\x95\x32\x82\x36"};
+                                  "\x95\x32\x82\x36",
+                                  "\xED\xA0\x80",
+                                  "\xED\xB3\xBF",
+                                  "\xF9\x80",
+                                  "\xFB"};
     for (int round = 0; round < 300; ++round) {
         std::string text;
         for (int n = round % 40; n > 0; --n)
@@ -498,6 +602,8 @@ TEST_P(EachCodePage, CharactersTheCodePageCannotHold) {
              0xD800},
             {u"\xDE00", 0xDE00},
         },
+        {{u"中a😀한\uFFFD\xD800\xDC00\xDC00", std::nullopt}},
+        {{u"中a😀한\uFFFD\xD800\xDC00\xDC00", std::nullopt}},
     };
     const CodePage cp = GetParam();
     for (const Case& c : cases[cp]) {

@@ -126,23 +126,31 @@ TEST(InsertAtColumns, FourByteCharactersAreNeverCut) {
 
 class InsertAtColumnsInEveryCodePage : public testing::TestWithParam<CodePage> {};
 
-// Columns count UTF-16 units: the edge character is one in GBK, a surrogate pair in UTF-8.
-TEST_P(InsertAtColumnsInEveryCodePage, CountsUnitsAndNeverCutsACharacter) {
-    struct Case {
-        Columns columns;
-        std::string_view expected;
+struct ColumnCase {
+    Columns columns;
+    std::string_view expected;
+};
+
+// Where the edge character is a surrogate pair: columns 1 2 3-4 5 6, 7 after the end.
+std::vector<ColumnCase> PairColumnCases() {
+    return {
+        {{1, 2, 3, 5, 6, 7}, "|中|文|😀|a|b|"},
+        {{4}, "中文|😀ab"},    // the second unit of the pair: before the character
+        {{3, 4}, "中文|😀ab"}, // and the place gets the content once
+        {{5}, "中文😀|ab"},
+        {{8}, "中文😀ab"}, // beyond the end
     };
+}
+
+// Columns count UTF-16 units: the edge character is one in GBK, a surrogate pair in the others.
+TEST_P(InsertAtColumnsInEveryCodePage, CountsUnitsAndNeverCutsACharacter) {
+    using Case = ColumnCase;
     const PerCodePage<std::vector<Case>> cases{
         // GBK: columns 1 2 3 4 5, 6 after the end.
         {{{1, 2, 3, 4, 5, 6}, "|中|文|😀|a|b|"}, {{4}, "中文😀|ab"}, {{7}, "中文😀ab"}},
-        // UTF-8: columns 1 2 3-4 5 6, 7 after the end.
-        {
-            {{1, 2, 3, 5, 6, 7}, "|中|文|😀|a|b|"},
-            {{4}, "中文|😀ab"},    // the second unit of the pair: before the character
-            {{3, 4}, "中文|😀ab"}, // and the place gets the content once
-            {{5}, "中文😀|ab"},
-            {{8}, "中文😀ab"}, // beyond the end
-        },
+        PairColumnCases(),
+        PairColumnCases(),
+        PairColumnCases(),
     };
     const CodePage cp = GetParam();
     const std::string line = InCodePage(cp, "中文😀ab");
@@ -151,13 +159,25 @@ TEST_P(InsertAtColumnsInEveryCodePage, CountsUnitsAndNeverCutsACharacter) {
             << c.columns[0];
 }
 
+struct UndecodableCase {
+    std::string line;
+    std::size_t units;
+    Columns columns;
+    std::string content, expected;
+};
+
+// A lone surrogate and a file's odd last byte: one column each.
+UndecodableCase UndecodableInUtf16() {
+    return {"a\xED\xA0\x80"
+            "b\xF8\x8A",
+            4,
+            {2, 3, 4, 5},
+            "|",
+            "a|\xED\xA0\x80|b|\xF8\x8A|"};
+}
+
 TEST_P(InsertAtColumnsInEveryCodePage, UndecodableBytesSurviveAndCountOneColumnEach) {
-    struct Case {
-        std::string line;
-        std::size_t units;
-        Columns columns;
-        std::string content, expected;
-    };
+    using Case = UndecodableCase;
     const PerCodePage<Case> cases{
         // A lone lead byte, a pair the code page does not define, and 0xFF.
         {std::string("a\x81") + "1\xA2\xA0" + "c\xFF",
@@ -172,6 +192,8 @@ TEST_P(InsertAtColumnsInEveryCodePage, UndecodableBytesSurviveAndCountOneColumnE
          {2, 3},
          "中",
          "\xE4中\xB8中a"},
+        UndecodableInUtf16(),
+        UndecodableInUtf16(),
     };
     const Case& c = cases[GetParam()];
     ASSERT_EQ(codepage::Utf16Length(GetParam(), c.line), c.units);

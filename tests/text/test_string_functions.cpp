@@ -413,6 +413,8 @@ TEST_P(CodePageDocument, CountersLookAtBytesAndAtCharacters) {
             // one high byte (FF), no character.
             {"a中文 😀é\x7F\xFF", 1, 13, 4},
         },
+        {{"a中文 😀é\x7F\xFF", 1, 13, 4}},
+        {{"a中文 😀é\x7F\xFF", 1, 13, 4}},
     };
     for (const Case& c : cases[GetParam()]) {
         EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
