@@ -526,7 +526,7 @@ void EditorModel::SetDocumentCodePage(CodePage cp, bool byteOrderMark) {
     d->NotifySelection(false);
 }
 
-bool EditorModel::MoveGapTowardsCaret() {
+bool EditorModel::IdleStep() {
     return d->text.StepGapsTowards(d->caret, kGapStepBytes, kGapStepPieces);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TextStorage.h"
@@ -147,6 +148,22 @@ public:
     // Start of the character holding offset p (p itself unless it is a second byte). Commands
     // may still put an end between the CR and LF of a line break; views keep the caret off it.
     Offset CharStartAt(Offset p) const;
+    // Caret steps: a multi-byte character is one step, and so is a CR LF line break. A word
+    // step goes over the run of characters of one class (word characters, blanks, multi-byte
+    // characters, signs) and the blanks next to it within a line, and from a line's end or
+    // start on to the next or previous line.
+    Offset NextCharStart(Offset p) const;
+    Offset PreviousCharStart(Offset p) const;
+    Offset NextWordStart(Offset p) const;
+    Offset PreviousWordStart(Offset p) const;
+    // The run of characters of one class under p, as [start, end): at a line's end the run
+    // before it, and {p, p} in an empty line.
+    std::pair<Offset, Offset> WordAround(Offset p) const;
+    // Backspace and Delete: the selection, or else the character or word before or after the
+    // caret, deleted as one recorded change; nothing while read-only.
+    void DeleteBackward(bool word);
+    void DeleteForward(bool word);
+
     // The whole text's length in UTF-16 code units (CR and LF one each), O(1).
     std::int64_t Utf16Length() const;
     // UTF-16 code units before the character holding offset p: O(log n + the distance to the
@@ -163,10 +180,10 @@ public:
     bool HasByteOrderMark() const;
     void SetDocumentCodePage(CodePage cp, bool byteOrderMark = false);
 
-    // One bounded step of moving the text's gap to the caret, for idle moments: after the
-    // caret jumps far, the next keystroke then moves little. Returns whether more steps are
-    // needed.
-    bool MoveGapTowardsCaret();
+    // One bounded step of the model's upkeep, for a view's idle moments: the text's gap moves
+    // towards the caret, so that after a far jump the next keystroke moves little. Returns
+    // whether more steps are wanted.
+    bool IdleStep();
 
     // The loader's appending: bytes added at the very end as they stand, a line in as many
     // parts as it likes. Empties the undo history and raises the change event.

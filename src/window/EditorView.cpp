@@ -14,7 +14,6 @@
 #include <limits>
 
 #include "Ansi.h"
-#include "CharSteps.h"
 #include "CodePage.h"
 #include "EditorAccessible.h"
 #include "EditorAnnouncements.h"
@@ -83,7 +82,7 @@ struct EditorView::Impl : EditorListener {
     void LayOutInBackground() {
         const LineIndex last = std::min(model.PieceCount(), TopRow() + FullRows() + 1);
         const bool moreLayout = layout.LayOutSlice(TopRow(), last);
-        if (!model.MoveGapTowardsCaret() && !moreLayout)
+        if (!model.IdleStep() && !moreLayout)
             layoutTimer.stop();
     }
 
@@ -309,49 +308,8 @@ struct EditorView::Impl : EditorListener {
 
     // --- Caret movement -------------------------------------------------------------------
 
-    Offset PreviousChar(Offset p) const {
-        if (p <= 0)
-            return 0;
-        // The character before p starts at most four bytes back: the bytes from the start of
-        // the character holding p - 4 hold it, or the line break in front of it.
-        const Offset from = model.CharStartAt(std::max<Offset>(0, p - 4));
-        return from +
-               charsteps::PreviousCharStart(model.DocumentCodePage(), model.TextRange(from, p));
-    }
-
-    Offset NextChar(Offset p) const {
-        return p + charsteps::NextCharLength(model.DocumentCodePage(), model.TextRange(p, p + 4));
-    }
-
     Offset PieceEnd(LineIndex piece) const {
         return model.LineStartOffset(piece) + model.PieceLength(piece);
-    }
-
-    Offset WordRight(Offset p) const {
-        const LineIndex piece = model.LineFromOffset(p);
-        const Offset start = model.LineStartOffset(piece);
-        const std::string line = model.LineAt(piece);
-        if (p - start >= Offset(line.size()))
-            return piece < LastPiece() ? model.LineStartOffset(piece + 1) : p;
-        return start + charsteps::NextWordStart(model.DocumentCodePage(), line, p - start);
-    }
-
-    Offset WordLeft(Offset p) const {
-        const LineIndex piece = model.LineFromOffset(p);
-        const Offset start = model.LineStartOffset(piece);
-        if (p == start)
-            return piece > 0 ? PieceEnd(piece - 1) : p;
-        return start + charsteps::PreviousWordStart(model.DocumentCodePage(), model.LineAt(piece),
-                                                    p - start);
-    }
-
-    // The word (or run of blanks or signs) under offset p.
-    std::pair<Offset, Offset> WordAt(Offset p) const {
-        const LineIndex piece = model.LineFromOffset(p);
-        const Offset start = model.LineStartOffset(piece);
-        const auto [first, end] =
-            charsteps::WordAround(model.DocumentCodePage(), model.LineAt(piece), p - start);
-        return {start + first, start + end};
     }
 
     Offset RowsAway(Offset caret, LineIndex rows) {
@@ -369,30 +327,6 @@ struct EditorView::Impl : EditorListener {
         movingVertically = vertical;
         model.SetAnchorAndCaret(extend ? model.Anchor() : target, target, true);
         movingVertically = false;
-    }
-
-    // --- Editing --------------------------------------------------------------------------
-
-    // Selects [from, to) and deletes it as one recorded change.
-    void DeleteRange(Offset from, Offset to) {
-        if (from == to)
-            return;
-        model.SetAnchorAndCaret(from, to, false);
-        model.DeleteSelection();
-    }
-
-    void DeleteBackward(bool word) {
-        if (model.SelectionLength() > 0)
-            return model.DeleteSelection();
-        const Offset caret = model.Caret();
-        DeleteRange(word ? WordLeft(caret) : PreviousChar(caret), caret);
-    }
-
-    void DeleteForward(bool word) {
-        if (model.SelectionLength() > 0)
-            return model.DeleteSelection();
-        const Offset caret = model.Caret();
-        DeleteRange(caret, word ? WordRight(caret) : NextChar(caret));
     }
 
     // --- Keys -----------------------------------------------------------------------------
@@ -422,10 +356,10 @@ struct EditorView::Impl : EditorListener {
             return model.PasteClipboard();
         case EditorAction::DeleteBack:
         case EditorAction::DeleteWordBack:
-            return DeleteBackward(action == EditorAction::DeleteWordBack);
+            return model.DeleteBackward(action == EditorAction::DeleteWordBack);
         case EditorAction::DeleteForward:
         case EditorAction::DeleteWordForward:
-            return DeleteForward(action == EditorAction::DeleteWordForward);
+            return model.DeleteForward(action == EditorAction::DeleteWordForward);
         case EditorAction::NewLine:
             return model.TypeText("\r\n");
         case EditorAction::TypeTab:
@@ -451,13 +385,13 @@ struct EditorView::Impl : EditorListener {
         case EditorAction::Copy:
             return model.CopySelection();
         case EditorAction::CharLeft:
-            return MoveCaret(collapse ? selStart : PreviousChar(caret), extend);
+            return MoveCaret(collapse ? selStart : model.PreviousCharStart(caret), extend);
         case EditorAction::WordLeft:
-            return MoveCaret(WordLeft(caret), extend);
+            return MoveCaret(model.PreviousWordStart(caret), extend);
         case EditorAction::CharRight:
-            return MoveCaret(collapse ? selEnd : NextChar(caret), extend);
+            return MoveCaret(collapse ? selEnd : model.NextCharStart(caret), extend);
         case EditorAction::WordRight:
-            return MoveCaret(WordRight(caret), extend);
+            return MoveCaret(model.NextWordStart(caret), extend);
         case EditorAction::LineUp:
             return MoveCaret(RowsAway(caret, -1), extend, true);
         case EditorAction::LineDown:
@@ -571,7 +505,7 @@ void EditorView::FlushPendingUpdates() {
 
 QRect EditorView::CharacterRect(Offset offset) const {
     d->CatchUp();
-    const Offset next = d->NextChar(offset);
+    const Offset next = d->model.NextCharStart(offset);
     const LineIndex piece = d->model.LineFromOffset(offset);
     const Offset start = d->model.LineStartOffset(piece);
     const bool sameLine = next > offset && next <= d->PieceEnd(piece);
@@ -677,7 +611,7 @@ void EditorView::mouseDoubleClickEvent(QMouseEvent* event) {
     emit MousePressed(event->button(), event->modifiers(), event->position().toPoint());
     if (!alive || event->button() != Qt::LeftButton)
         return;
-    const auto [start, end] = d->WordAt(d->OffsetAtPoint(event->position().toPoint()));
+    const auto [start, end] = d->model.WordAround(d->OffsetAtPoint(event->position().toPoint()));
     d->model.SetAnchorAndCaret(start, end, true);
     d->selectingWithMouse = false;
     emit DoubleClicked();
