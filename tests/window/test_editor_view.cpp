@@ -525,6 +525,37 @@ TEST_F(EditorViewTest, LayoutKeptThroughEditsAgreesWithAFreshView) {
     }
 }
 
+// A handler may edit between two lines of a long pass, and the view may paint and be asked
+// where characters stand before the pass ends: it measures the text as it is then.
+TEST_F(EditorViewTest, InsideAnEditTheViewMeasuresTheTextAsItIsNow) {
+    std::string line;
+    for (int i = 0; i < 30000; ++i)
+        line += Gbk("a中b") + "\x01";
+    model.SetWholeText(line + "\r\n" + line);
+    view.FlushPendingUpdates();
+    const Offset end = model.PieceLength(0);
+    RectOf(end); // laid out to its end
+    std::vector<int> during;
+    {
+        EditTransaction edit(model);
+        model.SetAnchorAndCaret(1, 1);
+        model.TypeText(Gbk("中中"));
+        QApplication::processEvents();
+        for (const Offset offset : {end - 3, end + 4, model.PieceLength(0)})
+            during.push_back(RectOf(offset).x() + view.horizontalScrollBar()->value());
+    }
+    EditorView fresh(model);
+    fresh.resize(400, 300);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&fresh)->textInterface();
+    std::vector<int> afresh;
+    for (const Offset offset : {end - 3, end + 4, model.PieceLength(0)}) {
+        const QRect global = text->characterRect(EditorAccessible::CharIndexOf(model, offset));
+        afresh.push_back(fresh.viewport()->mapFromGlobal(global.topLeft()).x() +
+                         fresh.horizontalScrollBar()->value());
+    }
+    EXPECT_EQ(during, afresh);
+}
+
 TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {
     model.SetWholeText(Gbk("ab中\r\n文"));
     model.SetAnchorAndCaret(4, 1);
