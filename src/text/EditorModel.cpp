@@ -72,6 +72,7 @@ struct EditorModel::Impl {
     UndoRule editRule = UndoRule::PerOperation;
     UndoGroup group;
     PendingNotice pending;
+    bool publishing = false;
 
     explicit Impl(Clipboard* c) : clipboard(c ? c : &ownClipboard) {}
 
@@ -119,13 +120,20 @@ struct EditorModel::Impl {
         if (editDepth == 0)
             Publish();
     }
-    // Taken out before telling: a listener may change the text again meanwhile.
+    // A listener may change the text again while it is told: that change is noted and told
+    // by the loop here once every listener has heard the one before.
     void Publish() {
-        const PendingNotice notice = std::exchange(pending, {});
-        if (notice.changed)
-            Tell([&](EditorListener& l) { l.TextChanged(notice.change); });
-        if (notice.selected)
-            Tell([&](EditorListener& l) { l.SelectionChanged(notice.scrollCaret); });
+        if (publishing)
+            return;
+        publishing = true;
+        while (pending.changed || pending.selected) {
+            const PendingNotice notice = std::exchange(pending, {});
+            if (notice.changed)
+                Tell([&](EditorListener& l) { l.TextChanged(notice.change); });
+            if (notice.selected)
+                Tell([&](EditorListener& l) { l.SelectionChanged(notice.scrollCaret); });
+        }
+        publishing = false;
     }
 
     // The undo history after replacing [a, b) by s, as the operation's kind and the open

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "../support/ModelReference.h"
 
@@ -512,15 +513,16 @@ TEST(EditTransaction, AnExceptionEndsTheScopeLikeAnyOtherWay) {
     m.RemoveListener(&rec);
 }
 
-// A listener may run commands while it is told, as the window's handlers do: each change is
-// told after the one before, and a listener added meanwhile hears only what comes after.
+// A listener may run commands while it is told, as the window's handlers do: every listener
+// hears each change after the one before, and one added meanwhile only what comes after.
 TEST(EditTransaction, ListenersMayEditWhileTheyAreTold) {
     struct Editing : Recorder {
         EditorModel* model = nullptr;
+        bool armed = false;
         Recorder late;
         void TextChanged(const TextChange& c) override {
             Recorder::TextChanged(c);
-            if (changes.size() == 1) {
+            if (std::exchange(armed, false)) {
                 model->AddListener(&late);
                 model->AppendLine("more");
             }
@@ -528,18 +530,34 @@ TEST(EditTransaction, ListenersMayEditWhileTheyAreTold) {
     } rec;
     EditorModel m;
     rec.model = &m;
+    Recorder after; // told after the one that edits
     m.AddListener(&rec);
-    {
-        EditTransaction edit(m);
+    m.AddListener(&after);
+    for (const bool inEdit : {false, true}) {
+        SCOPED_TRACE(inEdit);
+        m.ClearText();
+        rec.changes.clear();
+        after.changes.clear();
+        rec.late.changes.clear();
+        rec.armed = true;
+        if (inEdit)
+            m.BeginEdit();
         m.AppendLine("a");
+        if (inEdit)
+            m.EndEdit();
+        EXPECT_EQ(m.WholeText(), "a\r\nmore\r\n");
+        for (const Recorder* r : std::initializer_list<const Recorder*>{&rec, &after}) {
+            ASSERT_EQ(r->changes.size(), 2u);
+            EXPECT_EQ(r->changes[0].at, 0);
+            EXPECT_EQ(r->changes[1].at, 3);
+        }
+        ASSERT_EQ(rec.late.changes.size(), 1u);
+        EXPECT_EQ(rec.late.changes[0].at, 3);
+        m.RemoveListener(&rec.late);
+        m.Check();
     }
-    EXPECT_EQ(m.WholeText(), "a\r\nmore\r\n");
-    ASSERT_EQ(rec.changes.size(), 2u);
-    EXPECT_EQ(rec.changes[1].at, 3);
-    EXPECT_EQ(rec.late.changes.size(), 1u);
-    m.RemoveListener(&rec.late);
+    m.RemoveListener(&after);
     m.RemoveListener(&rec);
-    m.Check();
 }
 
 TEST(EditorModel, ListenersHearOfItsDestruction) {
