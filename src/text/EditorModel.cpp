@@ -54,6 +54,18 @@ void JoinRanges(T& first, T& removed, T& inserted, T nextFirst, T nextRemoved, T
     first = low;
 }
 
+// Counts a nesting for its lifetime, whichever way the work ends.
+class DepthScope {
+public:
+    explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthScope() { --depth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 } // namespace
 
 struct EditorModel::Impl {
@@ -72,16 +84,24 @@ struct EditorModel::Impl {
     UndoRule editRule = UndoRule::PerOperation;
     UndoGroup group;
     PendingNotice pending;
-    bool publishing = false;
+    int telling = 0; // listeners being told, nested
+    bool removedWhileTelling = false;
+    int publishing = 0; // notices being told
 
     explicit Impl(Clipboard* c) : clipboard(c ? c : &ownClipboard) {}
 
     // A listener may add or remove listeners while it is told: those added hear what comes
-    // after, those removed nothing more.
+    // after, those removed nothing more (their places are emptied, and dropped afterwards).
     template <typename F> void Tell(F&& tell) {
-        for (EditorListener* l : std::vector(listeners))
-            if (std::ranges::find(listeners, l) != listeners.end())
+        if (listeners.empty())
+            return;
+        const DepthScope scope(telling);
+        const std::size_t count = listeners.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (EditorListener* l = listeners[i])
                 tell(*l);
+        if (telling == 1 && std::exchange(removedWhileTelling, false))
+            std::erase(listeners, nullptr);
     }
 
     void NotifyChanging(Offset start, Offset end) {
@@ -97,7 +117,11 @@ struct EditorModel::Impl {
         Notify({0, 0, 0, true, 0, oldLength, text.Length()});
         NotifySelection(true);
     }
+    // Outside a transaction each change is told at once; inside one it is noted, and told
+    // as part of one change when the transaction ends or a view asks.
     void Notify(const TextChange& change) {
+        if (editDepth == 0 && publishing == 0)
+            return TellNow([&](EditorListener& l) { l.TextChanged(change); });
         if (!pending.changed) {
             pending.change = change;
             pending.lengthBefore = text.Length() - change.insertedBytes + change.removedBytes;
@@ -111,21 +135,26 @@ struct EditorModel::Impl {
             JoinRanges(c.at, c.removedBytes, c.insertedBytes, change.at, change.removedBytes,
                        change.insertedBytes);
         }
-        if (editDepth == 0)
-            Publish();
     }
     void NotifySelection(bool scroll) {
+        if (editDepth == 0 && publishing == 0)
+            return TellNow([&](EditorListener& l) { l.SelectionChanged(scroll); });
         pending.selected = true;
         pending.scrollCaret |= scroll;
-        if (editDepth == 0)
-            Publish();
+    }
+    template <typename F> void TellNow(F&& tell) {
+        {
+            const DepthScope scope(publishing);
+            Tell(tell);
+        }
+        Publish();
     }
     // A listener may change the text again while it is told: that change is noted and told
     // by the loop here once every listener has heard the one before.
     void Publish() {
-        if (publishing)
+        if (publishing > 0)
             return;
-        publishing = true;
+        const DepthScope scope(publishing);
         while (pending.changed || pending.selected) {
             const PendingNotice notice = std::exchange(pending, {});
             if (notice.changed)
@@ -133,7 +162,6 @@ struct EditorModel::Impl {
             if (notice.selected)
                 Tell([&](EditorListener& l) { l.SelectionChanged(notice.scrollCaret); });
         }
-        publishing = false;
     }
 
     // The undo history after replacing [a, b) by s, as the operation's kind and the open
@@ -216,15 +244,19 @@ struct EditorModel::Impl {
 
 EditorModel::EditorModel(Clipboard* clipboard) : d(std::make_unique<Impl>(clipboard)) {}
 EditorModel::~EditorModel() {
-    for (EditorListener* listener : std::vector(d->listeners))
-        listener->ModelDestroyed();
+    d->Tell([](EditorListener& l) { l.ModelDestroyed(); });
 }
 
 void EditorModel::AddListener(EditorListener* listener) {
     d->listeners.push_back(listener);
 }
 void EditorModel::RemoveListener(EditorListener* listener) {
-    std::erase(d->listeners, listener);
+    if (d->telling == 0)
+        std::erase(d->listeners, listener);
+    else {
+        std::ranges::replace(d->listeners, listener, nullptr);
+        d->removedWhileTelling = true;
+    }
 }
 void EditorModel::SetClipboard(Clipboard* clipboard) {
     d->clipboard = clipboard ? clipboard : &d->ownClipboard;

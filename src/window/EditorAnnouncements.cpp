@@ -45,8 +45,10 @@ void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
 }
 
 void EditorAnnouncements::NoteInserted(const TextChange& change) {
+    if (!span_.open)
+        return;
     const Span span = std::exchange(span_, {});
-    if (!span.open || valueChanged_ || !WithinLimit(change.insertedBytes))
+    if (valueChanged_ || !WithinLimit(change.insertedBytes))
         return;
     const CodePage cp = model_.DocumentCodePage();
     edits_.push_back({int(model_.Utf16Offset(change.at)), FromAnsi(cp, span.removed),

@@ -560,6 +560,29 @@ TEST(EditTransaction, ListenersMayEditWhileTheyAreTold) {
     m.RemoveListener(&rec);
 }
 
+TEST(EditTransaction, AListenerRemovedWhileTheyAreToldHearsNothingMore) {
+    struct Removing : Recorder {
+        EditorModel* model = nullptr;
+        Recorder* other = nullptr;
+        void TextChanged(const TextChange& c) override {
+            Recorder::TextChanged(c);
+            model->RemoveListener(other);
+        }
+    } first;
+    Recorder second;
+    EditorModel m;
+    first.model = &m;
+    first.other = &second;
+    m.AddListener(&first);
+    m.AddListener(&second);
+    m.AppendLine("a");
+    m.AppendLine("b");
+    EXPECT_EQ(first.changes.size(), 2u);
+    EXPECT_TRUE(second.changes.empty());
+    EXPECT_EQ(second.selections, 0);
+    m.RemoveListener(&first);
+}
+
 TEST(EditorModel, ListenersHearOfItsDestruction) {
     Recorder rec;
     {
