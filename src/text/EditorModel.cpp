@@ -147,7 +147,8 @@ struct EditorModel::Impl {
             const DepthScope scope(publishing);
             Tell(tell);
         }
-        Publish();
+        if (pending.changed || pending.selected) // changed by a listener meanwhile
+            Publish();
     }
     // A listener may change the text again while it is told: that change is noted and told
     // by the loop here once every listener has heard the one before.

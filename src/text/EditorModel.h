@@ -117,7 +117,8 @@ public:
     void SetReadOnly(bool on);
 
     // Nestable; only the outermost Begin's rule counts. Listeners get one change notice per
-    // outermost transaction, carrying the whole changed range.
+    // outermost transaction, carrying the whole changed range. Under OneStep the operations
+    // inside leave the history alone until the end; if nothing changed, it stays as it was.
     void BeginEdit(UndoRule rule = UndoRule::PerOperation);
     void EndEdit();
     bool Editing() const;
