@@ -33,15 +33,6 @@ struct UndoGroup {
     Offset spanEnd = 0;
 };
 
-// What the listeners have not been told yet.
-struct PendingNotice {
-    bool changed = false;
-    TextChange change; // every change since the last notice, as one
-    Offset lengthBefore = 0;
-    bool selected = false;
-    bool scrollCaret = false;
-};
-
 // A range that was [first, first + removed) and became [first, first + inserted), joined with
 // a later replacement of [nextFirst, nextFirst + nextRemoved) by nextInserted: the one
 // replacement from the range's own before to the later one's after.
@@ -52,6 +43,33 @@ void JoinRanges(T& first, T& removed, T& inserted, T nextFirst, T nextRemoved, T
     removed = high - inserted + removed - low;
     inserted = high - nextRemoved + nextInserted - low;
     first = low;
+}
+
+// What the listeners have not been told yet.
+struct PendingNotice {
+    bool changed = false;
+    TextChange change; // every change since the last notice, as one
+    Offset lengthBefore = 0;
+    bool selected = false;
+    bool scrollCaret = false;
+
+    // Joins a change that left the text `lengthNow` bytes long.
+    void Add(const TextChange& next, Offset lengthNow);
+};
+
+void PendingNotice::Add(const TextChange& next, Offset lengthNow) {
+    if (!changed) {
+        change = next;
+        lengthBefore = lengthNow - next.insertedBytes + next.removedBytes;
+        changed = true;
+    } else if (change.reset || next.reset) {
+        change = {0, 0, 0, true, 0, lengthBefore, lengthNow};
+    } else {
+        JoinRanges(change.firstPiece, change.piecesRemoved, change.piecesInserted, next.firstPiece,
+                   next.piecesRemoved, next.piecesInserted);
+        JoinRanges(change.at, change.removedBytes, change.insertedBytes, next.at, next.removedBytes,
+                   next.insertedBytes);
+    }
 }
 
 // Counts a nesting for its lifetime, whichever way the work ends.
@@ -122,19 +140,7 @@ struct EditorModel::Impl {
     void Notify(const TextChange& change) {
         if (editDepth == 0 && publishing == 0)
             return TellNow([&](EditorListener& l) { l.TextChanged(change); });
-        if (!pending.changed) {
-            pending.change = change;
-            pending.lengthBefore = text.Length() - change.insertedBytes + change.removedBytes;
-            pending.changed = true;
-        } else if (pending.change.reset || change.reset) {
-            pending.change = {0, 0, 0, true, 0, pending.lengthBefore, text.Length()};
-        } else {
-            TextChange& c = pending.change;
-            JoinRanges(c.firstPiece, c.piecesRemoved, c.piecesInserted, change.firstPiece,
-                       change.piecesRemoved, change.piecesInserted);
-            JoinRanges(c.at, c.removedBytes, c.insertedBytes, change.at, change.removedBytes,
-                       change.insertedBytes);
-        }
+        pending.Add(change, text.Length());
     }
     void NotifySelection(bool scroll) {
         if (editDepth == 0 && publishing == 0)
