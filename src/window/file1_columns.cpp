@@ -135,10 +135,10 @@ private:
     QPointer<QWidget> focusMovedTo_;
 };
 
-// The editor follows in batches and the window shows the busy cursor while the passes run.
+// The passes are one edit of the editor, and the window shows the busy cursor while they run.
 class PassRun {
 public:
-    explicit PassRun(EditorModel& document) : buffered_(document) {
+    explicit PassRun(EditorModel& document) : edit_(document) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~PassRun() { RestoreCursor(); }
@@ -153,7 +153,7 @@ public:
     }
 
 private:
-    BufferedPaintScope buffered_;
+    EditTransaction edit_;
     bool cursorRestored_ = false;
 };
 
@@ -240,7 +240,7 @@ void TForm1::bt_addClick() {
             run.RestoreCursor();
             Refuse(*overflow, nullptr);
         }
-    } // buffered paint off
+    } // the edit ends: the editor follows
     ClearInputs(*this);
     buttons.Enable();
     if (overflow)
