@@ -11,9 +11,10 @@
 #include "TextFile.h"
 #include "TextRules.h"
 
-TStringFunction* StrFunc = nullptr;
-
 namespace {
+
+// Lives from before main until after it, so no entry point has to make it.
+TStringFunction theStringFunctions;
 
 const std::string kLineBreak = "\r\n";
 
@@ -85,6 +86,8 @@ std::string HtmlPage(std::string_view text) {
 }
 
 } // namespace
+
+TStringFunction* const StrFunc = &theStringFunctions;
 
 void TStringFunction::ReplaceSelection(EditorModel& editor, std::string_view text) {
     editor.ReplaceSelectedText(text, true);

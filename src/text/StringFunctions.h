@@ -46,5 +46,5 @@ public:
 // PadLine's mode that fills in front, "前补" in GBK bytes; any other mode fills behind.
 const std::string& FillInFrontMode();
 
-// The one instance: created before the application object, destroyed after the message loop.
-extern TStringFunction* StrFunc;
+// The one instance, with static storage: it exists before main starts and after it returns.
+extern TStringFunction* const StrFunc;

@@ -16,7 +16,6 @@
 #include "CodePage.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "StringFunctions.h"
 #include "file1.h"
 
 namespace {
@@ -39,11 +38,7 @@ struct InsertionCase {
 
 class Columns : public ::testing::Test {
 protected:
-    Columns() {
-        StrFunc = &functions;
-        form.show();
-    }
-    ~Columns() override { StrFunc = nullptr; }
+    Columns() { form.show(); }
 
     void Load(const Lines& lines) {
         for (const std::string& line : lines)
@@ -105,7 +100,6 @@ protected:
         EXPECT_EQ(form.ComboBox2->currentText(), "");
     }
 
-    TStringFunction functions;
     FakePlatform platform;
     TForm1 form;
 };

@@ -20,7 +20,6 @@
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "StringFunctions.h"
 #include "file1.h"
 
 namespace {
@@ -31,11 +30,7 @@ std::string Gbk(const char* utf8) {
 
 class Menu : public ::testing::Test {
 protected:
-    Menu() {
-        StrFunc = &functions;
-        form.mFile.SetClipboard(&clipboard);
-    }
-    ~Menu() override { StrFunc = nullptr; }
+    Menu() { form.mFile.SetClipboard(&clipboard); }
 
     // The document with its selection, as a test sets it up; the undo history starts empty.
     void Load(const std::string& text, Offset start = 0, Offset length = 0) {
@@ -54,7 +49,6 @@ protected:
             action->trigger();
     }
 
-    TStringFunction functions;
     FakePlatform platform;
     MemoryClipboard clipboard;
     TForm1 form;
