@@ -8,6 +8,7 @@
 
 #include "Ascii.h"
 #include "CodePage.h"
+#include "EdgeMode.h"
 #include "TextFile.h"
 #include "TextRules.h"
 
@@ -230,20 +231,16 @@ std::int32_t TStringFunction::CountMultiByteChars(CodePage cp, std::string_view 
     return static_cast<std::int32_t>(count);
 }
 
-const std::string& FillInFrontMode() {
-    static const std::string mode = codepage::FromUtf8(CodePage::Gbk, "前补");
-    return mode;
-}
-
 std::string TStringFunction::PadLine(std::string_view line, std::string_view pad,
                                      std::string_view mode, std::int32_t target) {
+    const bool inFront = EdgeModeFromText(mode) == EdgeMode::FillInFront;
     const auto bytes = static_cast<std::int64_t>(line.size());
     const std::int64_t repeats = bytes < target ? target - bytes : 0;
     std::string fill;
     fill.reserve(static_cast<std::size_t>(repeats) * pad.size() + line.size());
     for (std::int64_t i = 0; i < repeats; ++i)
         fill.append(pad);
-    if (mode != FillInFrontMode())
+    if (!inFront)
         return std::string(line).append(fill);
     fill.append(line);
     return fill;

@@ -129,12 +129,12 @@ protected:
     // The passes in the command's order, positions first; MaxCol as a refresh finds it.
     bool Run(const std::string& content, const std::string& positions, const char* mode) {
         const std::int32_t maxCol = static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1);
-        const text::InsertionInputs inputs{content, positions,
-                                           codepage::FromUtf8(CodePage::Gbk, mode)};
+        text::Insertion insertion{content, {},
+                                  EdgeModeFromText(codepage::FromUtf8(CodePage::Gbk, mode)),
+                                  maxCol};
         if (!positions.empty())
-            text::PositionPass(document, inputs, [] {});
-        return *mode == '\0' || text::EdgeModePass(
-                                    document, inputs, [maxCol] { return maxCol; }, [] {});
+            insertion.columns = text::ReadPositionList(positions, maxCol).columns;
+        return text::InsertIntoEveryLine(document, insertion, [] {});
     }
 };
 
