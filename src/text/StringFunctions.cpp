@@ -231,6 +231,15 @@ std::int32_t TStringFunction::CountMultiByteChars(CodePage cp, std::string_view 
     return static_cast<std::int32_t>(count);
 }
 
+// Trimming removes only bytes that none of the three counts counts.
+std::string TStringFunction::StatisticsReport(EditorModel& editor) {
+    const CodePage cp = editor.DocumentCodePage();
+    const std::string content = text::Trim(editor.WholeText());
+    return "\r\n1.非汉字字符个数：" + text::NumberToText(CountVisibleAscii(content)) +
+           "\r\n2.汉字字符个数：" + text::NumberToText(CountHighBytes(cp, content)) +
+           "\r\n3.汉字个数：" + text::NumberToText(CountMultiByteChars(cp, content));
+}
+
 std::string TStringFunction::PadLine(std::string_view line, std::string_view pad,
                                      std::string_view mode, std::int32_t target) {
     const bool inFront = EdgeModeFromText(mode) == EdgeMode::FillInFront;

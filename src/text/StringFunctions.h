@@ -34,6 +34,9 @@ public:
     std::int32_t CountVisibleAscii(std::string_view text);
     std::int32_t CountHighBytes(CodePage cp, std::string_view text);
     std::int32_t CountMultiByteChars(CodePage cp, std::string_view text);
+    // The three counts of the trimmed whole text, one per line after an empty first line, in
+    // UTF-8 for the report's box.
+    std::string StatisticsReport(EditorModel& editor);
 
     // Fill in front (the mode "前补", in GBK bytes) or behind (any other mode) up to target
     // bytes.

@@ -232,13 +232,8 @@ void TForm1::N19Click() {
 
 // The one box with no owner: the window stays usable while the report is shown.
 void TForm1::N20Click() {
-    const std::string content = text::Trim(mFile.WholeText());
-    const QString report =
-        QString("\r\n1.非汉字字符个数：%1\r\n2.汉字字符个数：%2\r\n3.汉字个数：%3")
-            .arg(StrFunc->CountVisibleAscii(content))
-            .arg(StrFunc->CountHighBytes(mFile.DocumentCodePage(), content))
-            .arg(StrFunc->CountMultiByteChars(mFile.DocumentCodePage(), content));
-    CurrentPlatform().MessageBox(nullptr, report, "提示", Platform::Icon::Information);
+    CurrentPlatform().MessageBox(nullptr, QString::fromUtf8(StrFunc->StatisticsReport(mFile)),
+                                 "提示", Platform::Icon::Information);
 }
 
 // A blank document clears nothing, not even the other inputs.
@@ -270,6 +265,5 @@ void TForm1::Button1Click() {
         Refuse("内容不能为空！", mFileView);
         return;
     }
-    mFile.SetWholeText(
-        text::ReplaceAll(mFile.DocumentCodePage(), mFile.WholeText(), find, replacement));
+    text::ReplaceEverywhere(mFile, find, replacement);
 }

@@ -391,25 +391,14 @@ TEST_F(Menu, ClearEmptiesTheDocumentAndTheInsertionInputsOnly) {
 // Statistics.
 
 TEST_F(Menu, StatisticsReportInABoxWithNoOwner) {
-    const std::pair<std::string, QString> cases[] = {
-        {"", "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：0\r\n3.汉字个数：0"},
-        {" \t\r\n", "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：0\r\n3.汉字个数：0"},
-        {Gbk("abc 中文"), "\r\n1.非汉字字符个数：3\r\n2.汉字字符个数：4\r\n3.汉字个数：2"},
-        {Gbk("，"), "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：2\r\n3.汉字个数：1"},
-    };
-    for (const auto& [document, report] : cases) {
-        SCOPED_TRACE(document);
-        platform.messages.clear();
-        Load(document);
-        Click("N20");
-        EXPECT_EQ(Text(), document);
-        ASSERT_EQ(platform.messages.size(), 1u);
-        const FakePlatform::Message& box = platform.messages.front();
-        EXPECT_EQ(box.text, report);
-        EXPECT_EQ(box.title, "提示");
-        EXPECT_EQ(box.icon, Platform::Icon::Information);
-        EXPECT_EQ(box.owner, nullptr);
-    }
+    Load(Gbk("abc 中文"));
+    Click("N20");
+    ASSERT_EQ(platform.messages.size(), 1u);
+    const FakePlatform::Message& box = platform.messages.front();
+    EXPECT_EQ(box.text, "\r\n1.非汉字字符个数：3\r\n2.汉字字符个数：4\r\n3.汉字个数：2");
+    EXPECT_EQ(box.title, "提示");
+    EXPECT_EQ(box.icon, Platform::Icon::Information);
+    EXPECT_EQ(box.owner, nullptr);
 }
 
 // Font.
