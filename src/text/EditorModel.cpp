@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "CodePage.h"
 
@@ -24,6 +25,35 @@ struct UndoEntry {
     std::string inserted;
 };
 
+// The edits of a one-step transaction so far: the span [entry.pos, spanEnd) of the text holds
+// what was `entry.removed` before the first of them.
+struct UndoGroup {
+    bool any = false;
+    UndoEntry entry;
+    Offset spanEnd = 0;
+};
+
+// What the listeners have not been told yet.
+struct PendingNotice {
+    bool changed = false;
+    TextChange change; // every change since the last notice, as one
+    Offset lengthBefore = 0;
+    bool selected = false;
+    bool scrollCaret = false;
+};
+
+// A range that was [first, first + removed) and became [first, first + inserted), joined with
+// a later replacement of [nextFirst, nextFirst + nextRemoved) by nextInserted: the one
+// replacement from the range's own before to the later one's after.
+template <typename T>
+void JoinRanges(T& first, T& removed, T& inserted, T nextFirst, T nextRemoved, T nextInserted) {
+    const T low = std::min(first, nextFirst);
+    const T high = std::max(first + inserted, nextFirst + nextRemoved); // after the first change
+    removed = high - inserted + removed - low;
+    inserted = high - nextRemoved + nextInserted - low;
+    first = low;
+}
+
 } // namespace
 
 struct EditorModel::Impl {
@@ -36,47 +66,119 @@ struct EditorModel::Impl {
     bool hasUndo = false;
     bool typingRun = false; // the undo entry is a run of typing that may be extended
     bool readOnly = false;
-    bool bufferedPaint = false;
     bool byteOrderMark = false;
     std::vector<EditorListener*> listeners;
+    int editDepth = 0;
+    UndoRule editRule = UndoRule::PerOperation;
+    UndoGroup group;
+    PendingNotice pending;
 
     explicit Impl(Clipboard* c) : clipboard(c ? c : &ownClipboard) {}
 
+    // A listener may add or remove listeners while it is told: those added hear what comes
+    // after, those removed nothing more.
+    template <typename F> void Tell(F&& tell) {
+        for (EditorListener* l : std::vector(listeners))
+            if (std::ranges::find(listeners, l) != listeners.end())
+                tell(*l);
+    }
+
     void NotifyChanging(Offset start, Offset end) {
-        for (EditorListener* l : listeners)
-            l->TextChanging(start, end);
+        Tell([&](EditorListener& l) { l.TextChanging(start, end); });
     }
     // Every edit of the whole text goes through here.
     void ResetAndNotify(std::string_view s) {
         const Offset oldLength = text.Length();
         NotifyChanging(0, oldLength);
-        hasUndo = false;
-        undo = {};
+        KeepUndo(UndoKind::Empty, 0, oldLength, s);
         text.Reset(s);
         SetSelectionRaw(0, 0);
         Notify({0, 0, 0, true, 0, oldLength, text.Length()});
         NotifySelection(true);
     }
     void Notify(const TextChange& change) {
-        for (EditorListener* l : listeners)
-            l->TextChanged(change);
+        if (!pending.changed) {
+            pending.change = change;
+            pending.lengthBefore = text.Length() - change.insertedBytes + change.removedBytes;
+            pending.changed = true;
+        } else if (pending.change.reset || change.reset) {
+            pending.change = {0, 0, 0, true, 0, pending.lengthBefore, text.Length()};
+        } else {
+            TextChange& c = pending.change;
+            JoinRanges(c.firstPiece, c.piecesRemoved, c.piecesInserted, change.firstPiece,
+                       change.piecesRemoved, change.piecesInserted);
+            JoinRanges(c.at, c.removedBytes, c.insertedBytes, change.at, change.removedBytes,
+                       change.insertedBytes);
+        }
+        if (editDepth == 0)
+            Publish();
     }
     void NotifySelection(bool scroll) {
-        for (EditorListener* l : listeners)
-            l->SelectionChanged(scroll);
+        pending.selected = true;
+        pending.scrollCaret |= scroll;
+        if (editDepth == 0)
+            Publish();
+    }
+    // Taken out before telling: a listener may change the text again meanwhile.
+    void Publish() {
+        const PendingNotice notice = std::exchange(pending, {});
+        if (notice.changed)
+            Tell([&](EditorListener& l) { l.TextChanged(notice.change); });
+        if (notice.selected)
+            Tell([&](EditorListener& l) { l.SelectionChanged(notice.scrollCaret); });
+    }
+
+    // The undo history after replacing [a, b) by s, as the operation's kind and the open
+    // transaction's rule say.
+    void KeepUndo(UndoKind kind, Offset a, Offset b, std::string_view s) {
+        if (editDepth > 0 && editRule == UndoRule::OneStep)
+            return Group(a, b, s);
+        if (editDepth > 0 && editRule == UndoRule::NotUndoable)
+            kind = UndoKind::Empty;
+        if (kind == UndoKind::Record) {
+            undo = {a, text.Range(a, b), std::string(s)};
+            hasUndo = true;
+        } else if (kind == UndoKind::Empty) {
+            hasUndo = false;
+            undo = {};
+        }
+    }
+    // Widens the group's span over [a, b) before it is replaced by s.
+    void Group(Offset a, Offset b, std::string_view s) {
+        UndoEntry& e = group.entry;
+        if (!group.any) {
+            group = {true, {a, text.Range(a, b), {}}, b};
+        } else {
+            if (a < e.pos) {
+                e.removed.insert(0, text.Range(a, e.pos));
+                e.pos = a;
+            }
+            if (b > group.spanEnd) {
+                e.removed.append(text.Range(group.spanEnd, b));
+                group.spanEnd = b;
+            }
+        }
+        group.spanEnd += static_cast<Offset>(s.size()) - (b - a);
+    }
+    // A one-step transaction that changed nothing leaves the history as it was.
+    void EndGroup() {
+        if (editRule == UndoRule::NotUndoable) {
+            hasUndo = false;
+            undo = {};
+        } else if (editRule == UndoRule::OneStep && group.any) {
+            group.entry.inserted = text.Range(group.entry.pos, group.spanEnd);
+            undo = std::move(group.entry);
+            hasUndo = true;
+            typingRun = false; // typing after it starts an entry of its own
+        }
+        group = {};
     }
 
     // Every edit of an operation goes through here: replace [a, b) by s, caret right after s,
     // tell the listeners, keep the undo history as asked, raise the change event.
     void Edit(const std::function<void()>& onChange, Offset a, Offset b, std::string_view s,
               UndoKind undoKind) {
-        if (undoKind == UndoKind::Record) {
-            undo = {a, text.Range(a, b), std::string(s)};
-            hasUndo = true;
-        } else if (undoKind == UndoKind::Empty) {
-            hasUndo = false;
-            undo = {};
-        }
+        KeepUndo(undoKind, a, b, s);
         NotifyChanging(a, b);
         const PieceSplice splice = text.Replace(a, b, s);
         const Offset end = a + static_cast<Offset>(s.size());
@@ -208,12 +310,7 @@ void EditorModel::ReplaceSelectedText(std::string_view s, bool undoable) {
     const Offset a = SelectionStart();
     const Offset b = a + SelectionLength();
     if (a == b && s.empty()) {
-        if (undoable) {
-            d->undo = {a, {}, {}};
-            d->hasUndo = true;
-        } else {
-            d->hasUndo = false;
-        }
+        d->KeepUndo(undoable ? UndoKind::Record : UndoKind::Empty, a, b, s);
         d->typingRun = false;
         return;
     }
@@ -300,15 +397,27 @@ bool EditorModel::ReadOnly() const {
 void EditorModel::SetReadOnly(bool on) {
     d->readOnly = on;
 }
-bool EditorModel::BufferedPaint() const {
-    return d->bufferedPaint;
+
+void EditorModel::BeginEdit(UndoRule rule) {
+    if (d->editDepth++ == 0)
+        d->editRule = rule;
 }
-void EditorModel::SetBufferedPaint(bool on) {
-    if (d->bufferedPaint == on)
+
+// The depth is back at 0 before the listeners are told, so what they do is outside it.
+void EditorModel::EndEdit() {
+    if (d->editDepth == 0 || --d->editDepth > 0)
         return;
-    d->bufferedPaint = on;
-    for (EditorListener* l : d->listeners)
-        l->BufferedPaintChanged(on);
+    d->EndGroup();
+    d->Publish();
+    d->Tell([](EditorListener& l) { l.EditEnded(); });
+}
+
+bool EditorModel::Editing() const {
+    return d->editDepth > 0;
+}
+
+void EditorModel::PublishChanges() {
+    d->Publish();
 }
 bool EditorModel::CanUndo() const {
     return d->hasUndo;

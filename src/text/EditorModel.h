@@ -51,17 +51,28 @@ struct TextChange {
     Offset insertedBytes = 0;
 };
 
+// Inside an edit transaction the changes and the selection are noted once, after the
+// outermost transaction ends (or when a view asks for what is noted so far); outside one, each
+// operation tells its own.
 class EditorListener {
 public:
     virtual ~EditorListener() = default;
-    // Before a change: the bytes [start, end) are about to be replaced.
+    // Before each operation's change, at once: the bytes [start, end) are about to be replaced.
     virtual void TextChanging(Offset /*start*/, Offset /*end*/) {}
-    virtual void TextChanged(const TextChange& change) = 0;
-    // scrollCaret: the operation asks for the caret to be scrolled into view.
-    virtual void SelectionChanged(bool scrollCaret) = 0;
-    virtual void BufferedPaintChanged(bool on) = 0;
+    virtual void TextChanged(const TextChange& /*change*/) {}
+    // scrollCaret: an operation asked for the caret to be scrolled into view.
+    virtual void SelectionChanged(bool /*scrollCaret*/) {}
+    // After the notices of an outermost edit transaction.
+    virtual void EditEnded() {}
     // The model is being destroyed; a listener that outlives it must not call it again.
     virtual void ModelDestroyed() {}
+};
+
+// How the changes made inside an outermost edit transaction enter the one-entry undo history.
+enum class UndoRule {
+    PerOperation, // each operation inside keeps its own rule (the user's editing, clipboard, undo)
+    OneStep,      // everything the transaction changed is one undo entry
+    NotUndoable,  // the history is empty afterwards
 };
 
 // The editor: one byte text with CR LF line breaks, a selection and a one-entry undo history.
@@ -103,8 +114,15 @@ public:
     void DeleteSelection();
     bool ReadOnly() const;
     void SetReadOnly(bool on);
-    bool BufferedPaint() const;
-    void SetBufferedPaint(bool on);
+
+    // Nestable; only the outermost Begin's rule counts. Listeners get one change notice per
+    // outermost transaction, carrying the whole changed range.
+    void BeginEdit(UndoRule rule = UndoRule::PerOperation);
+    void EndEdit();
+    bool Editing() const;
+    // Tells the listeners what the open transaction has changed so far, so that a view can
+    // paint in the middle of it; nothing when there is nothing to tell.
+    void PublishChanges();
 
     // The user's own editing, recorded for undo. Typing at the caret right after the previous
     // typing extends the same undo entry, so one run of typing is one undo step.
@@ -162,16 +180,17 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Sets the editor's BufferedPaint for its lifetime, whichever way the work ends.
-class BufferedPaintScope {
+// Begin/EndEdit for its lifetime, whichever way the work ends.
+class EditTransaction {
 public:
-    explicit BufferedPaintScope(EditorModel& editor) : editor_(editor) {
-        editor_.SetBufferedPaint(true);
+    explicit EditTransaction(EditorModel& model, UndoRule rule = UndoRule::PerOperation)
+        : model_(model) {
+        model_.BeginEdit(rule);
     }
-    ~BufferedPaintScope() { editor_.SetBufferedPaint(false); }
-    BufferedPaintScope(const BufferedPaintScope&) = delete;
-    BufferedPaintScope& operator=(const BufferedPaintScope&) = delete;
+    ~EditTransaction() { model_.EndEdit(); }
+    EditTransaction(const EditTransaction&) = delete;
+    EditTransaction& operator=(const EditTransaction&) = delete;
 
 private:
-    EditorModel& editor_;
+    EditorModel& model_;
 };

@@ -82,9 +82,8 @@ private:
         for (std::size_t b = 1; b < buckets_.size(); ++b)
             buckets_[b] += buckets_[b - 1];
     }
-    void TextChanged(const TextChange&) override { stale_ = true; }
-    void SelectionChanged(bool) override {}
-    void BufferedPaintChanged(bool) override {}
+    // Told at once for every change, inside an edit transaction too.
+    void TextChanging(Offset, Offset) override { stale_ = true; }
 
     EditorModel& scratch_;
     const LineIndex count_;

@@ -207,13 +207,13 @@ struct EditorView::Impl : EditorListener {
     void RecheckLongestPiece() {
         longestPieceTimer.stop();
         longestPiece = model.MaxPieceLength();
-        if (!model.BufferedPaint())
+        if (!model.Editing())
             UpdateScrollBars();
     }
 
     // A change is only noted here; the view follows once per turn of the event loop (or at
     // FlushPendingUpdates), so a command that changes a million lines costs the view one
-    // update, not a million. While BufferedPaint is set only a flush applies it.
+    // update, not a million. Inside an edit transaction only a flush or its end applies it.
     void TextChanging(Offset start, Offset end) override { announcements.NoteRemoved(start, end); }
 
     void TextChanged(const TextChange& change) override {
@@ -236,29 +236,35 @@ struct EditorView::Impl : EditorListener {
     }
 
     void ScheduleFlush() {
-        if (flushPosted || model.BufferedPaint())
+        if (flushPosted || model.Editing())
             return;
         flushPosted = true;
         QMetaObject::invokeMethod(
             &q,
             [this] {
                 flushPosted = false;
-                FollowUnlessBuffered();
+                FollowUnlessEditing();
             },
             Qt::QueuedConnection);
     }
 
-    // Before input, queries and painting, the view catches up with the model, unless a
-    // command asked for one update at its next flush.
-    void FollowUnlessBuffered() {
-        if (!modelDestroyed && !model.BufferedPaint())
+    // Before input, queries and painting, the view catches up with the model, unless an
+    // edit transaction is open: then it follows at the next flush. Its caches always hear of
+    // what changed, so that nothing is painted or measured from stale ones meanwhile.
+    void FollowUnlessEditing() {
+        if (modelDestroyed)
+            return;
+        CatchUp();
+        if (!model.Editing())
             Flush();
     }
 
-    void BufferedPaintChanged(bool on) override {
-        if (!on)
-            Flush();
+    void CatchUp() {
+        if (!modelDestroyed)
+            model.PublishChanges();
     }
+
+    void EditEnded() override { Flush(); }
 
     // Hidden while the model is still whole, so the events of its window's own end (hiding,
     // focus) no longer reach a view with nothing to show.
@@ -559,10 +565,12 @@ QColor EditorView::EditorColor() const {
 }
 
 void EditorView::FlushPendingUpdates() {
+    d->CatchUp();
     d->Flush();
 }
 
 QRect EditorView::CharacterRect(Offset offset) const {
+    d->CatchUp();
     const Offset next = d->NextChar(offset);
     const LineIndex piece = d->model.LineFromOffset(offset);
     const Offset start = d->model.LineStartOffset(piece);
@@ -573,6 +581,7 @@ QRect EditorView::CharacterRect(Offset offset) const {
 }
 
 Offset EditorView::OffsetAtPoint(QPoint viewportPos) const {
+    d->CatchUp();
     return d->OffsetAtPoint(viewportPos);
 }
 
@@ -581,7 +590,7 @@ void EditorView::ScrollToOffset(Offset offset) {
 }
 
 bool EditorView::event(QEvent* event) {
-    d->FollowUnlessBuffered();
+    d->FollowUnlessEditing();
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (LookUpKey(*key).overridesShortcuts) {
@@ -593,7 +602,7 @@ bool EditorView::event(QEvent* event) {
 }
 
 bool EditorView::viewportEvent(QEvent* event) {
-    d->FollowUnlessBuffered();
+    d->FollowUnlessEditing();
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -709,6 +718,7 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    d->CatchUp();
     EditorModel& model = d->model;
     switch (query) {
     case Qt::ImEnabled:

@@ -141,10 +141,10 @@ private:
     QPointer<QWidget> focusMovedTo_;
 };
 
-// The editor follows in batches and the window shows the busy cursor while the passes run.
+// The passes are one edit of the editor, and the window shows the busy cursor while they run.
 class PassRun {
 public:
-    explicit PassRun(EditorModel& document) : buffered_(document) {
+    explicit PassRun(EditorModel& document) : edit_(document) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~PassRun() { RestoreCursor(); }
@@ -159,7 +159,7 @@ public:
     }
 
 private:
-    BufferedPaintScope buffered_;
+    EditTransaction edit_;
     bool cursorRestored_ = false;
 };
 
@@ -240,7 +240,7 @@ void TForm1::bt_addClick() {
             run.RestoreCursor();
             Refuse(OverflowMessage(insertion.mode), nullptr);
         }
-    } // buffered paint off
+    } // the edit ends: the editor follows
     ClearInputs(*this);
     buttons.Enable();
     if (overflowed)

@@ -113,7 +113,7 @@ void TForm1::btnOpenClick() {
     ComboBox2->setCurrentIndex(-1);
     ClearField(Edit1);
     mFile.ClearText();
-    const BufferedPaintScope buffered(mFile);
+    const EditTransaction edit(mFile);
     AppendFileLines(mFile, PathOf(fileDir->text()));
 }
 

@@ -87,7 +87,7 @@ protected:
         EXPECT_TRUE(platform.messages.empty());
         ExpectInputsCleared();
         ExpectButtonsEnabled();
-        EXPECT_FALSE(form.mFile.BufferedPaint());
+        EXPECT_FALSE(form.mFile.Editing());
     }
     void ExpectButtonsEnabled() const {
         EXPECT_TRUE(form.bt_add->isEnabled());
@@ -248,7 +248,7 @@ TEST_F(Columns, WhileThePassRunsTheCommandHoldsTheWindowAndFreesItAfter) {
         ++turns;
         EXPECT_FALSE(form.bt_add->isEnabled());
         EXPECT_FALSE(form.btnOK->isEnabled());
-        EXPECT_TRUE(form.mFile.BufferedPaint());
+        EXPECT_TRUE(form.mFile.Editing());
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     };
@@ -318,7 +318,7 @@ TEST_F(Columns, RefusedInputChangesNothingAndEnablesBothButtons) {
         EXPECT_EQ(form.Edit1->text(), QString::fromStdString(c.content));
         EXPECT_EQ(form.ComboBox1->currentText(), QString::fromStdString(c.positions));
         EXPECT_EQ(form.ComboBox2->currentText(), QString::fromStdString(c.mode));
-        EXPECT_FALSE(form.mFile.BufferedPaint());
+        EXPECT_FALSE(form.mFile.Editing());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         ExpectButtonsEnabled();
     }
@@ -359,9 +359,9 @@ TEST_F(Columns, PaddingThatOverflowsStopsWithItsModesMessage) {
         if (c.refreshed)
             form.Timer1Timer();
         platform.messages.clear();
-        bool bufferedMeanwhile = false;
+        bool editingMeanwhile = false;
         platform.onMessageBox = [&](const FakePlatform::Message&) {
-            bufferedMeanwhile = form.mFile.BufferedPaint();
+            editingMeanwhile = form.mFile.Editing();
         };
         form.Edit2->setFocus();
         Add(c.content, "", c.mode);
@@ -370,8 +370,8 @@ TEST_F(Columns, PaddingThatOverflowsStopsWithItsModesMessage) {
         EXPECT_EQ(platform.messages[0].title, "注意");
         EXPECT_EQ(platform.messages[0].icon, Platform::Icon::Warning);
         EXPECT_EQ(platform.messages[0].owner, &form);
-        EXPECT_TRUE(bufferedMeanwhile);
-        EXPECT_FALSE(form.mFile.BufferedPaint());
+        EXPECT_TRUE(editingMeanwhile);
+        EXPECT_FALSE(form.mFile.Editing());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(form.focusWidget(), form.Edit1);
         ExpectInputsCleared();

@@ -409,8 +409,8 @@ TEST(EditorViewLifetime, AViewOutlivesItsModel) {
     view.reset(); // must not call the model (the sanitizer build catches a use after free)
 }
 
-TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
-    model.SetBufferedPaint(true);
+TEST_F(EditorViewTest, ChangesInsideAnEditWaitForTheFlush) {
+    model.BeginEdit();
     for (int i = 0; i < 100; ++i)
         model.AppendLine("line");
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
@@ -418,16 +418,17 @@ TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
     EXPECT_GT(view.verticalScrollBar()->value(), 0); // the caret at the end was brought into view
 
-    model.SetBufferedPaint(false);
+    model.EndEdit();
     model.SetWholeText("x");
-    QCoreApplication::processEvents(); // unbuffered changes are followed at the next turn
+    QCoreApplication::processEvents(); // changes outside an edit are followed at the next turn
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
-    model.SetBufferedPaint(true);
-    for (int i = 0; i < 100; ++i)
-        model.AppendLine("line");
-    QCoreApplication::processEvents(); // a turn of the loop does not flush buffered changes
-    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
-    model.SetBufferedPaint(false);
+    {
+        EditTransaction edit(model);
+        for (int i = 0; i < 100; ++i)
+            model.AppendLine("line");
+        QCoreApplication::processEvents(); // a turn of the loop does not flush an open edit
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    }
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
 }
 

@@ -67,7 +67,7 @@ protected:
         EXPECT_EQ(form.ComboBox2->currentIndex(), -1);
         EXPECT_EQ(form.Edit1->text(), "");
         EXPECT_EQ(form.Edit2->text(), "find"); // the find field is not the loader's
-        EXPECT_FALSE(form.mFile.BufferedPaint());
+        EXPECT_FALSE(form.mFile.Editing());
     }
     void ExpectMessage(const QString& text, const QString& title, Platform::Icon icon) const {
         ASSERT_EQ(platform.messages.size(), 1u);

@@ -327,7 +327,7 @@ TEST_F(Reentrancy, InsertionRunsEndAsTheCommandDefinesWhateverHappensBetweenLine
         EXPECT_EQ(form.ComboBox2->currentIndex(), -1);
         EXPECT_TRUE(form.bt_add->isEnabled());
         EXPECT_TRUE(form.btnOK->isEnabled());
-        EXPECT_FALSE(form.mFile.BufferedPaint());
+        EXPECT_FALSE(form.mFile.Editing());
     }
     EXPECT_GT(overflowStops, 0);
     EXPECT_GT(normalEnds, 0);
