@@ -33,9 +33,9 @@ EdgeMode EdgeModeFromText(std::string_view gbk) {
 
 const std::string& EdgeModeText(EdgeMode mode) {
     const auto& named = NamedModes();
-    return std::find_if(named.begin(), named.end(), [mode](const NamedMode& entry) {
-               return entry.second == mode;
-           })->first;
+    return std::find_if(named.begin(), named.end(),
+                        [mode](const NamedMode& entry) { return entry.second == mode; })
+        ->first;
 }
 
 bool IsPadding(EdgeMode mode) {

@@ -17,10 +17,10 @@ std::string Gbk(const char* utf8) {
 }
 
 struct PositionListCase {
-    std::string list;                 // GBK, trimmed as the command reads it
+    std::string list; // GBK, trimmed as the command reads it
     std::int32_t maxCol;
-    Columns columns;                  // when accepted
-    std::optional<std::string> above; // when refused: the item named in the message
+    Columns columns;                            // when accepted
+    std::optional<std::string> above;           // when refused: the item named in the message
     std::optional<std::string> notANumber = {}; // when it throws: the item named
 };
 
@@ -31,20 +31,20 @@ TEST(ReadPositionList, SplitsAtAsciiCommasAndChecksEachItemInOrder) {
         {"2,2", 10, {2, 2}, {}},
         {"1, 3", 10, {1, 3}, {}}, // a leading space is passed over by the number rule
         {"$A,-3,0", 10, {10, -3, 0}, {}},
-        {"10", 10, {10}, {}},      // equal to MaxCol passes
-        {"0,-3", 0, {0, -3}, {}},  // so do zero and negatives, even before any refresh
-        {"3,11,99", 10, {}, "11"}, // the first above MaxCol; 99 is never looked at
-        {"1, 11", 10, {}, " 11"},  // named as it stood between the commas
-        {"3,11,x", 10, {}, "11"},  // refused before the item that is no number is read
-        {"1", 0, {}, "1"},         // MaxCol 0: every column from 1 up
+        {"10", 10, {10}, {}},       // equal to MaxCol passes
+        {"0,-3", 0, {0, -3}, {}},   // so do zero and negatives, even before any refresh
+        {"3,11,99", 10, {}, "11"},  // the first above MaxCol; 99 is never looked at
+        {"1, 11", 10, {}, " 11"},   // named as it stood between the commas
+        {"3,11,x", 10, {}, "11"},   // refused before the item that is no number is read
+        {"1", 0, {}, "1"},          // MaxCol 0: every column from 1 up
         {"1 ,3", 10, {}, {}, "1 "}, // blanks stay inside the items
         {"1,,3", 10, {}, {}, ""},
         {"1,3,", 10, {}, {}, ""}, // a closing comma gives an empty item
         {",1", 10, {}, {}, ""},
-        {"a,11", 10, {}, {}, "a"}, // read in order: the number fails before 11 is checked
-        {"1 3", 10, {}, {}, "1 3"}, // a blank does not separate
+        {"a,11", 10, {}, {}, "a"},         // read in order: the number fails before 11 is checked
+        {"1 3", 10, {}, {}, "1 3"},        // a blank does not separate
         {Gbk("1，3"), 10, {}, {}, "1，3"}, // nor does a full-width comma
-        {"\"1\"", 10, {}, {}, "\"1\""},   // nor do quotes group
+        {"\"1\"", 10, {}, {}, "\"1\""},    // nor do quotes group
     };
     for (const PositionListCase& c : cases) {
         SCOPED_TRACE(c.list);

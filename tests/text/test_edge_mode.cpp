@@ -37,7 +37,8 @@ TEST(EdgeMode, EachItemOfTheListNamesItsModeAndBackAgain) {
 }
 
 TEST(EdgeMode, AnyOtherTextCountsAsBothSides) {
-    for (const std::string& other : {std::string("x"), Gbk(" 前补"), Gbk("前"), std::string("前补")})
+    for (const std::string& other :
+         {std::string("x"), Gbk(" 前补"), Gbk("前"), std::string("前补")})
         EXPECT_EQ(EdgeModeFromText(other), EdgeMode::BothSides) << other;
 }
 

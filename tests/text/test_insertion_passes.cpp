@@ -42,7 +42,8 @@ protected:
     }
     // The passes on inputs as the command reads them; false when padding stopped.
     bool Run(const std::string& content, const std::string& positions, const std::string& mode) {
-        text::Insertion insertion{codepage::FromUtf8(CodePage::Gbk, content), {},
+        text::Insertion insertion{codepage::FromUtf8(CodePage::Gbk, content),
+                                  {},
                                   EdgeModeFromText(codepage::FromUtf8(CodePage::Gbk, mode)),
                                   maxCol};
         if (!positions.empty()) {

@@ -129,9 +129,8 @@ protected:
     // The passes in the command's order, positions first; MaxCol as a refresh finds it.
     bool Run(const std::string& content, const std::string& positions, const char* mode) {
         const std::int32_t maxCol = static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1);
-        text::Insertion insertion{content, {},
-                                  EdgeModeFromText(codepage::FromUtf8(CodePage::Gbk, mode)),
-                                  maxCol};
+        text::Insertion insertion{
+            content, {}, EdgeModeFromText(codepage::FromUtf8(CodePage::Gbk, mode)), maxCol};
         if (!positions.empty())
             insertion.columns = text::ReadPositionList(positions, maxCol).columns;
         return text::InsertIntoEveryLine(document, insertion, [] {});

@@ -232,7 +232,7 @@ TEST_F(Columns, MultMaxGivesTheLargestAndComplainsAboutNothing) {
 
 TEST_F(Columns, InsertionReadsItsInputsAndEndsWithThemCleared) {
     const InsertionCase cases[] = {
-        {{"ab"}, "X", "1", "后面", {"XabX"}},              // positions, then the edge mode
+        {{"ab"}, "X", "1", "后面", {"XabX"}},               // positions, then the edge mode
         {{"a", "abc "}, "0", "", "后补", {"a000", "abc0"}}, // MaxCol 5 from the refresh
     };
     for (const InsertionCase& c : cases)
