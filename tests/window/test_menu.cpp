@@ -219,6 +219,51 @@ TEST_F(Menu, EachCommandReachesItsOperationAndIsUndoneAsItsKindSays) {
     }
 }
 
+struct NoChange {
+    const char* entry;
+    std::string text;
+    Offset start, length;
+};
+
+TEST_F(Menu, ACommandThatChangesNothingLeavesTheUndoHistoryAlone) {
+    const NoChange commands[] = {
+        {"N1", "ab", 0, 1},         {"N3", "ab", 0, 0},      {"N4", "ab", 0, 0},
+        {"N9", "ab", 0, 0},         {"N14", "", 0, 0},       {"N15", "ab", 0, 0},
+        {"H1", "12", 0, 0},         {"N21", "a  ", 1, 0},    {"N22", "a  b", 1, 0},
+        {"N23", "a\r\n\r\n", 0, 0}, {"N24", "(a)", 0, 0},    {"N18", "ab", 1, 0},
+        {"N20", "ab", 0, 0},        {"N8", " \t\r\n", 0, 0}, {"N12", "ab", 0, 0},
+    };
+    for (const NoChange& command : commands) {
+        SCOPED_TRACE(command.entry);
+        Load(command.text);
+        form.mFile.ReplaceSelectedText("#", true); // an entry that brings "#" back
+        form.mFile.UndoLastChange();
+        form.mFile.SetSelection(command.start, command.length);
+        Click(command.entry);
+        EXPECT_EQ(Text(), command.text);
+        Click("N10");
+        EXPECT_EQ(Text(), "#" + command.text);
+    }
+}
+
+// Listeners hear of a command once, however many operations it took.
+TEST_F(Menu, ACommandIsToldAsOneChange) {
+    struct Counter : EditorListener {
+        int changes = 0;
+        void TextChanged(const TextChange&) override { ++changes; }
+    } counter;
+    form.mFile.AddListener(&counter);
+    for (const auto& [entry, text] : {std::pair{"N24", "a\r\nb"}, std::pair{"N8", "ab"}}) {
+        SCOPED_TRACE(entry);
+        Load(text);
+        counter.changes = 0;
+        Click(entry);
+        EXPECT_NE(Text(), text);
+        EXPECT_EQ(counter.changes, 1);
+    }
+    form.mFile.RemoveListener(&counter);
+}
+
 TEST_F(Menu, SecondUndoBringsTheChangeBack) {
     Load("abc", 0, 1);
     Click("N11");
