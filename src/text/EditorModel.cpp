@@ -203,12 +203,10 @@ struct EditorModel::Impl {
         }
         group.spanEnd += static_cast<Offset>(s.size()) - (b - a);
     }
-    // A one-step transaction that changed nothing leaves the history as it was.
+    // A transaction that changed nothing leaves the history as it was; in a not-undoable one
+    // each change has emptied it already.
     void EndGroup() {
-        if (editRule == UndoRule::NotUndoable) {
-            hasUndo = false;
-            undo = {};
-        } else if (editRule == UndoRule::OneStep && group.any) {
+        if (editRule == UndoRule::OneStep && group.any) {
             group.entry.inserted = text.Range(group.entry.pos, group.spanEnd);
             undo = std::move(group.entry);
             hasUndo = true;

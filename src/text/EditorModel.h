@@ -73,7 +73,7 @@ public:
 enum class UndoRule {
     PerOperation, // each operation inside keeps its own rule (the user's editing, clipboard, undo)
     OneStep,      // everything the transaction changed is one undo entry
-    NotUndoable,  // the history is empty afterwards
+    NotUndoable,  // every change inside empties the history; changing nothing leaves it
 };
 
 // The editor: one byte text with CR LF line breaks, a selection and a one-entry undo history.

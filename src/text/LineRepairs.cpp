@@ -165,4 +165,11 @@ void BracketContent(EditorModel& document) {
         document.ReplaceLine(last, document.LineAt(last) + ")");
 }
 
+// Setting the same text again changes nothing, so a text that does not occur leaves the undo
+// history alone.
+void ReplaceEverywhere(EditorModel& document, std::string_view find, std::string_view replacement) {
+    document.SetWholeText(
+        ReplaceAll(document.DocumentCodePage(), document.WholeText(), find, replacement));
+}
+
 } // namespace text

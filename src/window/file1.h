@@ -73,7 +73,8 @@ public:
     void mFileChange();
     void bt_addClick();
 
-    // Context menu and text commands (file1_menu.cpp).
+    // Context menu and text commands (file1_menu.cpp). Each entry's caption, access key, handler
+    // and undo rule are one row of the command table there; the menu is built from it.
     void mFileMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void mFileDblClick();
     void N6Click();

@@ -480,7 +480,7 @@ TEST(EditTransaction, OneStepTakesBackEditsAllOverTheText) {
     EXPECT_EQ(m.WholeText(), after);
 }
 
-TEST(EditTransaction, OneStepThatChangesNothingKeepsTheHistory) {
+TEST(EditTransaction, ATransactionThatChangesNothingKeepsTheHistory) {
     EditorModel m;
     m.TypeText("ab");
     {
@@ -489,8 +489,12 @@ TEST(EditTransaction, OneStepThatChangesNothingKeepsTheHistory) {
     }
     m.UndoLastChange();
     EXPECT_EQ(m.WholeText(), "");
-    { EditTransaction edit(m, UndoRule::NotUndoable); }
-    EXPECT_FALSE(m.CanUndo());
+    {
+        EditTransaction edit(m, UndoRule::NotUndoable);
+        m.SetWholeText(""); // the same text: no change
+    }
+    m.UndoLastChange();
+    EXPECT_EQ(m.WholeText(), "ab");
 }
 
 TEST(EditTransaction, AnExceptionEndsTheScopeLikeAnyOtherWay) {

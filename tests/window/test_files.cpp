@@ -16,7 +16,6 @@
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "StringFunctions.h"
 #include "TestFiles.h"
 #include "file1.h"
 
@@ -38,9 +37,6 @@ struct Inputs {
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override { StrFunc = &functions; }
-    void TearDown() override { StrFunc = nullptr; }
-
     std::vector<std::string> Entries(const fs::path& folder) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -86,7 +82,6 @@ protected:
 
     FakePlatform platform;
     TForm1 form;
-    TStringFunction functions;
     ScratchFolder scratch{"window_files"};
     const fs::path dir = scratch.Path();
 };
