@@ -132,11 +132,6 @@ int CreateNamed(const fs::path& folder, fs::path& made) {
     });
 }
 
-// A file of new bytes in folder that no name points to and only this user may read; where the
-// file system has no such files, a named one that the next save in that folder removes if the
-// program dies before it is used. -1 with errno set when neither can be made.
-int CreateUnnamed(const fs::path& folder, fs::path& named);
-
 bool IsLeftoverName(std::string_view name) {
     return name.starts_with(kOwnPrefix) && name.ends_with(kNewSuffix);
 }
@@ -158,12 +153,15 @@ void RemoveLeftovers(const fs::path& folder) {
     }
 }
 
+// A file of new bytes in folder that no name points to and only this user may read; where the
+// file system has no such files, a named one. Either may get a name before it is in place: such
+// names left by a program that died meanwhile go first. -1 with errno set when no file can be
+// made.
 int CreateUnnamed(const fs::path& folder, fs::path& named) {
+    RemoveLeftovers(folder);
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        RemoveLeftovers(folder);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         fd = CreateNamed(folder, named);
-    }
     if (fd >= 0)
         Lock(fd);
     return fd;

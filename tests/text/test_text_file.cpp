@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
 #include <sys/resource.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "../support/CollectLines.h"
@@ -207,6 +210,7 @@ struct Node {
     Owner owner;
     mode_t mode;           // of folders and files
     std::string text = {}; // a file's bytes, a link's target
+    bool attributes = false; // a file with an ACL entry for another user and a user attribute
 };
 
 struct SaveCase {
@@ -218,6 +222,7 @@ struct SaveCase {
     std::string error = {};         // "" saved; "%s" stands for the target's absolute path
     std::string bytes = "new\r\n\xD6\xD0\r\n";
     rlim_t sizeLimit = RLIM_INFINITY;
+    bool stateFolder = true; // the saver has a state folder to keep old bytes in
 };
 
 std::ostream& operator<<(std::ostream& out, const SaveCase& c) {
@@ -296,7 +301,60 @@ const SaveCase kSaveCases[] = {
      Route::Renamed,
      {},
      kDenied},
+    {"FileWithAclAndUserAttribute",
+     {{".", 'd', Owner::Saver, 0755}, {"t.txt", 'f', Owner::Saver, 0640, "old", true}},
+     "t.txt",
+     Route::Renamed,
+     {"t.txt"}},
+    {"LinkedFileWithAclAndUserAttribute",
+     {{".", 'd', Owner::Saver, 0755},
+      {"t.txt", 'f', Owner::Saver, 0640, "old", true},
+      {"other.txt", 'h', Owner::Saver, 0, "t.txt"}},
+     "t.txt",
+     Route::InPlace,
+     {"t.txt", "other.txt"}},
+    {"NoPlaceForACopyOfTheOldBytes",
+     {{".", 'd', Owner::Saver, 0555}, {"t.txt", 'f', Owner::Saver, 0644, "old"}},
+     "t.txt",
+     Route::InPlace,
+     {},
+     "文件“%s”未改动：无法先为原内容留一份副本（Not a directory）",
+     "new",
+     RLIM_INFINITY,
+     false},
 };
+
+// The ACL that gives the other user read access, as the system stores it: a version, then
+// entries of tag, permissions and id.
+std::string AclReadableBy(uid_t user) {
+    std::string acl;
+    const auto add = [&](auto value) {
+        acl.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    add(std::uint32_t{2});
+    const std::uint32_t none = ~0u;
+    for (const auto& [tag, permissions, id] :
+         {std::tuple{0x01, 6, none}, {0x02, 4, user}, {0x04, 4, none}, {0x10, 4, none},
+          {0x20, 0, none}}) {
+        add(static_cast<std::uint16_t>(tag));
+        add(static_cast<std::uint16_t>(permissions));
+        add(static_cast<std::uint32_t>(id));
+    }
+    return acl;
+}
+
+// Every extended attribute of the file, by name.
+std::map<std::string, std::string> AttributesOf(const fs::path& path) {
+    std::map<std::string, std::string> attributes;
+    char names[4096];
+    const ssize_t size = ::llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < size; at += std::strlen(names + at) + 1) {
+        char value[4096];
+        const ssize_t length = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
+        attributes[names + at] = std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    }
+    return attributes;
+}
 
 class SaveAsUser : public ::testing::TestWithParam<SaveCase> {
 protected:
@@ -309,6 +367,10 @@ protected:
         base = ::mkdtemp(pattern);
         ::chmod(base.c_str(), 0755); // the saver must reach the row's folder
         dir = base / "case";
+        state = base / "state";
+        fs::create_directory(state);
+        ASSERT_EQ(::chown(state.c_str(), saver, saverGroup), 0);
+        ::chmod(state.c_str(), 0700);
         Make(GetParam().nodes);
     }
     void TearDown() override {
@@ -342,6 +404,13 @@ protected:
             }
             if (node->kind == 'd' || node->kind == 'f') {
                 ASSERT_EQ(::chmod(path.c_str(), node->mode), 0);
+            }
+            if (node->attributes) {
+                const std::string acl = AclReadableBy(kOther);
+                ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", acl.data(),
+                                     acl.size(), 0),
+                          0);
+                ASSERT_EQ(::setxattr(path.c_str(), "user.note", "kept", 4, 0), 0);
             }
         }
     }
@@ -379,6 +448,8 @@ protected:
     int SaveInChild(const SaveCase& c, int report) const {
         if (::chdir(dir.c_str()) != 0)
             return 2;
+        // No state folder where a path goes through a file.
+        ::setenv("XDG_STATE_HOME", c.stateFolder ? state.c_str() : "/dev/null/state", 1);
         if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
                      ::setresuid(kNobody, kNobody, kNobody) != 0))
             return 2;
@@ -414,6 +485,7 @@ protected:
     const gid_t saverGroup = root ? kNobody : ::getegid();
     fs::path base;
     fs::path dir;
+    fs::path state;
 };
 
 TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
@@ -435,6 +507,7 @@ TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
         EXPECT_EQ(InodeOf(target) == before, c.route == Route::InPlace);
     }
     EXPECT_EQ(Tree(), expectedTree); // no file left behind
+    EXPECT_TRUE(!fs::exists(state / "movarin-sql") || fs::is_empty(state / "movarin-sql"));
     for (const Node& node : c.nodes) {
         SCOPED_TRACE(node.name);
         struct stat status {};
@@ -454,6 +527,11 @@ TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
         EXPECT_EQ(status.st_nlink, 1 + std::ranges::count_if(c.nodes, [&](const Node& link) {
                                        return link.kind == 'h' && link.text == file;
                                    }));
+        if (original.attributes) {
+            const std::map<std::string, std::string> expected{
+                {"system.posix_acl_access", AclReadableBy(kOther)}, {"user.note", "kept"}};
+            EXPECT_EQ(AttributesOf(dir / node.name), expected);
+        }
         const bool saved = std::ranges::find(c.saved, node.name) != c.saved.end();
         EXPECT_EQ(ReadBytes(dir / node.name), saved ? c.bytes : original.text);
     }
@@ -462,16 +540,21 @@ TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Rows, SaveAsUser, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ScratchFile, IsANewFileRemovedAfterUse) {
+// No other user may read it and no name in the temporary folder points to it, so that nothing
+// stays there however the program ends.
+TEST(ScratchFile, HasNoNameAndOnlyTheUserMayReadIt) {
+    const ScratchFolder scratch("scratch_file");
     fs::path first;
     {
-        const textfile::ScratchFile scratch(Pieces({"a\r", "\nb"}));
+        const textfile::ScratchFile file(Pieces({"a\r", "\nb"}));
         const textfile::ScratchFile other(Pieces({}));
-        first = scratch.Path();
+        first = file.Path();
         EXPECT_NE(first, other.Path());
-        EXPECT_EQ(first.parent_path(), fs::temp_directory_path());
-        std::ifstream in(first, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\r\nb");
+        EXPECT_EQ(ReadBytes(first), "a\r\nb");
+        struct stat status {};
+        ASSERT_EQ(::stat(first.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_TRUE(fs::is_empty(scratch.Path() / "tmp"));
     }
     EXPECT_FALSE(fs::exists(first));
 }
