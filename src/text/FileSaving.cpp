@@ -251,9 +251,12 @@ public:
     // 0, or the errno of making the file.
     int Error() const { return error_; }
 
+    int Get() const { return file_.Get(); }
+
     bool Write(const ByteSource& bytes) {
         return WriteAll(file_.Get(), bytes) && ::fsync(file_.Get()) == 0;
     }
+    bool CopyFrom(int fd) { return CopyContent(fd, file_.Get()) && ::fsync(file_.Get()) == 0; }
 
     // Gives the new file the old one's owner, group, extended attributes and mode; false when it
     // cannot keep them all (only root may give a file away, or a group its user is not in).
@@ -274,9 +277,12 @@ public:
 
     // Gives the file the name target, which must not exist; 0 or the errno.
     int Create(const fs::path& target) {
-        if (named_.empty())
-            return Link(target);
-        return Rename(target);
+        if (!named_.empty())
+            return Rename(target);
+        const int error = Link(target);
+        if (error == 0)
+            SyncFolder(folder_);
+        return error;
     }
 
     // Puts the file in target's place; 0 or the errno.
@@ -392,7 +398,8 @@ std::vector<fs::path> OldCopyFolders(const fs::path& real) {
     return folders;
 }
 
-// A complete, flushed copy of a file's old bytes, held (locked) while the file is rewritten.
+// A complete, flushed copy of a file's old bytes, held (locked) while the file is rewritten. It
+// gets its name only once it is complete, so that a copy found by name is always whole.
 class OldCopy {
 public:
     OldCopy(int file, const fs::path& real) {
@@ -401,11 +408,11 @@ public:
             if (folder != FolderOf(real))
                 MakePrivateFolder(folder);
             path_ = folder / name;
-            error_ = Make(file);
-            if (error_ == 0) {
-                SyncFolder(folder);
+            error_ = TakeLeftover();
+            if (error_ == ENOENT)
+                error_ = Make(file, folder);
+            if (error_ == 0)
                 return;
-            }
         }
     }
     OldCopy(const OldCopy&) = delete;
@@ -416,7 +423,8 @@ public:
     const fs::path& Path() const { return path_; }
 
     bool PutBack(int file) const {
-        return Overwrite(file, [this](int fd) { return CopyContent(copy_.Get(), fd); });
+        const int copy = made_ ? made_->Get() : leftover_.Get();
+        return Overwrite(file, [copy](int fd) { return CopyContent(copy, fd); });
     }
     void Remove() const {
         ::unlink(path_.c_str());
@@ -424,29 +432,25 @@ public:
     }
 
 private:
-    int Make(int file) {
-        copy_.Reset(
-            ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (copy_.Get() < 0 && errno == EEXIST)
-            return TakeLeftover();
-        if (copy_.Get() < 0)
-            return errno;
-        if (Lock(copy_.Get()) && CopyContent(file, copy_.Get()) && ::fsync(copy_.Get()) == 0)
-            return 0;
-        const int error = errno;
-        ::unlink(path_.c_str());
-        return error;
-    }
     // A copy left by a save that did not finish holds the old bytes, which the file may not.
     int TakeLeftover() {
-        copy_.Reset(::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-        if (copy_.Get() < 0)
+        leftover_.Reset(::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (leftover_.Get() < 0)
             return errno;
-        return Lock(copy_.Get()) ? 0 : EBUSY;
+        return Lock(leftover_.Get()) ? 0 : EBUSY;
+    }
+    int Make(int file, const fs::path& folder) {
+        made_ = std::make_unique<NewFile>(folder);
+        if (made_->Error() != 0)
+            return made_->Error();
+        if (!made_->CopyFrom(file))
+            return errno;
+        return made_->Create(path_);
     }
 
     fs::path path_;
-    FileDescriptor copy_;
+    FileDescriptor leftover_;
+    std::unique_ptr<NewFile> made_;
     int error_ = ENOENT;
 };
 

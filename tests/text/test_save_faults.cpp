@@ -101,20 +101,6 @@ const char* const kCalls[] = {"write",  "pread", "fsync", "ftruncate",
 const std::string kOld = std::string(1'100'000, 'o') + "\r\n";
 const std::string kNew = std::string(1'200'000, 'n') + "\r\n";
 
-// A file's bytes in one read (a stream reads a few kilobytes at a time, which the table feels).
-std::string Bytes(const fs::path& path) {
-    std::error_code missing;
-    const std::uintmax_t size = fs::file_size(path, missing);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (missing || fd < 0)
-        return {};
-    std::string bytes(size, '\0');
-    const ssize_t got = __real_read(fd, bytes.data(), bytes.size());
-    __real_close(fd);
-    bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    return bytes;
-}
-
 // Pieces of a megabyte, as the window hands out its text.
 textfile::ByteSource InPieces(std::string_view bytes) {
     return [bytes]() mutable {
@@ -196,7 +182,7 @@ protected:
 
 TEST_P(SaveFaults, EveryFailingCallLeavesTheOldFileOrTheNewOne) {
     Save({});
-    ASSERT_EQ(Bytes(target), kNew);
+    ASSERT_EQ(ReadBytes(target), kNew);
     const std::map<std::string, int> clean = uses;
     EXPECT_GT(clean.at("write"), 1);
     int failures = 0;
@@ -208,11 +194,11 @@ TEST_P(SaveFaults, EveryFailingCallLeavesTheOldFileOrTheNewOne) {
                              (fromThenOn ? " and on" : " once"));
                 const std::string error = Save({call, at, fromThenOn});
                 failures += !error.empty();
-                const std::string saved = Bytes(target);
+                const std::string saved = ReadBytes(target);
                 if (error.find("再次打开该文件时会自动恢复") != std::string::npos) {
                     // The file could be neither written nor put back: its old bytes are kept.
                     EXPECT_TRUE(textfile::UndoInterruptedSave(target)) << error;
-                    EXPECT_EQ(Bytes(target), kOld);
+                    EXPECT_EQ(ReadBytes(target), kOld);
                 } else if (error.empty()) {
                     EXPECT_EQ(saved, kNew);
                 } else {
@@ -221,7 +207,7 @@ TEST_P(SaveFaults, EveryFailingCallLeavesTheOldFileOrTheNewOne) {
                 EXPECT_EQ(Entries(dir), Expected(error.empty())) << error;
                 EXPECT_EQ(Entries(state / "movarin-sql"), Names{});
                 if (GetParam() == Path::InPlace) {
-                    EXPECT_EQ(Bytes(dir / "link.txt"), Bytes(target));
+                    EXPECT_EQ(ReadBytes(dir / "link.txt"), ReadBytes(target));
                 }
             }
     }
