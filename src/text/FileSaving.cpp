@@ -3,8 +3,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -71,6 +73,22 @@ bool CopyContent(int from, int to) {
         if (!WriteAll(to, std::string_view(buffer.get(), static_cast<std::size_t>(got))))
             return false;
         at += got;
+    }
+}
+
+// Whether both files hold the same bytes; false on a read error.
+bool SameContent(int a, int b) {
+    const std::unique_ptr<char[]> bytesOfA(new char[kPieceSize]);
+    const std::unique_ptr<char[]> bytesOfB(new char[kPieceSize]);
+    for (off_t at = 0;;) {
+        const ssize_t gotA = ::pread(a, bytesOfA.get(), kPieceSize, at);
+        const ssize_t gotB = ::pread(b, bytesOfB.get(), kPieceSize, at);
+        if (gotA < 0 || gotA != gotB ||
+            std::memcmp(bytesOfA.get(), bytesOfB.get(), static_cast<std::size_t>(gotA)) != 0)
+            return false;
+        if (gotA == 0)
+            return true;
+        at += gotA;
     }
 }
 
@@ -254,8 +272,11 @@ public:
     int Get() const { return file_.Get(); }
 
     bool Write(const ByteSource& bytes) {
+        written_ = true;
         return WriteAll(file_.Get(), bytes) && ::fsync(file_.Get()) == 0;
     }
+    // Write was called: the bytes handed out are in the file, and only there.
+    bool Written() const { return written_; }
     bool CopyFrom(int fd) { return CopyContent(fd, file_.Get()) && ::fsync(file_.Get()) == 0; }
 
     // Gives the new file the old one's owner, group, extended attributes and mode; false when it
@@ -318,6 +339,7 @@ private:
     fs::path named_; // the name it has while it is not yet in place
     FileDescriptor file_;
     int error_;
+    bool written_ = false;
 };
 
 void WriteNewFile(const fs::path& path, const fs::path& real, const ByteSource& bytes) {
@@ -336,11 +358,11 @@ bool CanWriteInPlaceInstead(int error) {
     return error == EACCES || error == EPERM || error == EBUSY;
 }
 
-// False, with nothing changed, when the file is better written in place: no file can be made
-// beside real, the new file cannot keep what the old one has, or real cannot be renamed over.
-bool Replace(const fs::path& path, const fs::path& real, int oldFile, const struct stat& old,
-             const ByteSource& bytes) {
-    NewFile made(FolderOf(real));
+// Puts the new bytes in a new file in real's place. False, with real unchanged, when the file is
+// better written in place: no file can be made beside real, the new file cannot keep what the old
+// one has, or real cannot be renamed over (the new bytes are then in made).
+bool Replace(const fs::path& path, const fs::path& real, NewFile& made, int oldFile,
+             const struct stat& old, const ByteSource& bytes) {
     if (CanWriteInPlaceInstead(made.Error()))
         return false;
     if (made.Error() != 0)
@@ -377,10 +399,11 @@ void MakePrivateFolder(const fs::path& folder) {
 }
 
 // The name of the copy of a file's old bytes: the file, and when it was made, so that a copy is
-// never taken for that of a later file that has the same number.
-std::string OldCopyName(int fd) {
+// never taken for that of a later file that has the same number. The file is found as statx
+// finds it from folder and path.
+std::string OldCopyName(int folder, const char* path, int flags) {
     struct statx status {};
-    ::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status);
+    ::statx(folder, path, flags, STATX_INO | STATX_BTIME, &status);
     char name[96];
     std::snprintf(name, sizeof name, "%s%x-%x-%llx-%llx-%x%s", kOwnPrefix.data(),
                   status.stx_dev_major, status.stx_dev_minor,
@@ -403,7 +426,7 @@ std::vector<fs::path> OldCopyFolders(const fs::path& real) {
 class OldCopy {
 public:
     OldCopy(int file, const fs::path& real) {
-        const std::string name = OldCopyName(file);
+        const std::string name = OldCopyName(file, "", AT_EMPTY_PATH);
         for (const fs::path& folder : OldCopyFolders(real)) {
             if (folder != FolderOf(real))
                 MakePrivateFolder(folder);
@@ -422,9 +445,11 @@ public:
     int Error() const { return error_; }
     const fs::path& Path() const { return path_; }
 
+    // Puts the old bytes back, or finds them still there.
     bool PutBack(int file) const {
         const int copy = made_ ? made_->Get() : leftover_.Get();
-        return Overwrite(file, [copy](int fd) { return CopyContent(copy, fd); });
+        return Overwrite(file, [copy](int fd) { return CopyContent(copy, fd); }) ||
+               SameContent(copy, file);
     }
     void Remove() const {
         ::unlink(path_.c_str());
@@ -466,14 +491,16 @@ std::string KeptMessage(const fs::path& path, const fs::path& copy) {
 
 // Writes the file where it stands, so that its links, owner, group, mode and attributes stay as
 // they are; its old bytes are copied first and put back when the new ones cannot be written.
-void RewriteInPlace(const fs::path& path, const fs::path& real, const ByteSource& bytes) {
+// writeNew writes the new bytes where a descriptor stands.
+void RewriteInPlace(const fs::path& path, const fs::path& real,
+                    const std::function<bool(int)>& writeNew) {
     const FileDescriptor file(::open(real.c_str(), O_RDWR | O_CLOEXEC));
     if (file.Get() < 0)
         ThrowFileError(kCannotCreate, path, errno);
     const OldCopy copy(file.Get(), real);
     if (copy.Error() != 0)
         throw AppError(UnchangedMessage(path, copy.Error()));
-    if (Overwrite(file.Get(), [&](int fd) { return WriteAll(fd, bytes); })) {
+    if (Overwrite(file.Get(), writeNew)) {
         copy.Remove();
         return;
     }
@@ -530,31 +557,38 @@ void WriteFile(const fs::path& path, const ByteSource& bytes) {
         ThrowFileError(kCannotCreate, path, errno);
     if (!S_ISREG(old.st_mode))
         return WriteDevice(existing, bytes);
-    if (old.st_nlink == 1 && Replace(path, real, existing.Get(), old, bytes))
+    const std::unique_ptr<NewFile> made =
+        old.st_nlink == 1 ? std::make_unique<NewFile>(FolderOf(real)) : nullptr;
+    if (made && Replace(path, real, *made, existing.Get(), old, bytes))
         return;
     existing.Close();
-    RewriteInPlace(path, real, bytes);
+    // The new bytes went into the new file already when only the rename was refused.
+    const bool written = made && made->Written();
+    RewriteInPlace(path, real, [&](int fd) {
+        return written ? CopyContent(made->Get(), fd) : WriteAll(fd, bytes);
+    });
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
     WriteFile(path, AllAtOnce(bytes));
 }
 
+// The file is opened for writing only when there is a copy to put back, so that a load does not
+// look like a change to those who watch the file.
 bool UndoInterruptedSave(const fs::path& path) {
     const fs::path real = FollowLinks(path);
     struct stat status {};
     if (::stat(real.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    const FileDescriptor file(::open(real.c_str(), O_RDWR | O_CLOEXEC));
-    if (file.Get() < 0)
-        return false;
-    const std::string name = OldCopyName(file.Get());
+    const std::string name = OldCopyName(AT_FDCWD, real.c_str(), 0);
     for (const fs::path& folder : OldCopyFolders(real)) {
         const fs::path copyPath = folder / name;
         const FileDescriptor copy(::open(copyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (copy.Get() < 0 || !Lock(copy.Get()))
             continue;
-        if (!Overwrite(file.Get(), [&](int fd) { return CopyContent(copy.Get(), fd); }))
+        const FileDescriptor file(::open(real.c_str(), O_RDWR | O_CLOEXEC));
+        if (file.Get() < 0 ||
+            !Overwrite(file.Get(), [&](int fd) { return CopyContent(copy.Get(), fd); }))
             return false;
         ::unlink(copyPath.c_str());
         SyncFolder(folder);

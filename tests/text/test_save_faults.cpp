@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -18,9 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The call to fail, at its how-manieth use since Arm, and whether every later use fails too.
+// The call to fail, with what error (0: its usual one), at its how-manieth use since Arm, and
+// whether every later use fails too.
 struct Fault {
     std::string call;
+    int error = 0;
     int at = 0;
     bool fromThenOn = false;
 };
@@ -42,7 +45,7 @@ bool Fails(const char* call, int error) {
     const int use = ++uses[call];
     if (call != fault.call || use < fault.at || (use > fault.at && !fault.fromThenOn))
         return false;
-    errno = error;
+    errno = fault.error != 0 ? fault.error : error;
     return true;
 }
 
@@ -94,8 +97,10 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const char* const kCalls[] = {"write",  "pread", "fsync", "ftruncate",
-                              "rename", "link",  "linkat", "close"};
+// Each call with its usual error; a refused rename (a file mounted on its own) as well.
+const std::pair<const char*, int> kCalls[] = {
+    {"write", 0},  {"pread", 0}, {"fsync", 0},  {"ftruncate", 0}, {"rename", 0},
+    {"rename", EBUSY}, {"link", 0}, {"linkat", 0}, {"close", 0}};
 
 // Beyond the pieces the save writes in, so that each piece can fail on its own.
 const std::string kOld = std::string(1'100'000, 'o') + "\r\n";
@@ -186,13 +191,13 @@ TEST_P(SaveFaults, EveryFailingCallLeavesTheOldFileOrTheNewOne) {
     const std::map<std::string, int> clean = uses;
     EXPECT_GT(clean.at("write"), 1);
     int failures = 0;
-    for (const char* call : kCalls) {
+    for (const auto& [call, callError] : kCalls) {
         const int count = clean.contains(call) ? clean.at(call) : 0;
         for (int at = 1; at <= count; ++at)
             for (const bool fromThenOn : {false, true}) {
-                SCOPED_TRACE(std::string(call) + " #" + std::to_string(at) +
-                             (fromThenOn ? " and on" : " once"));
-                const std::string error = Save({call, at, fromThenOn});
+                SCOPED_TRACE(std::string(call) + " " + std::strerror(callError) + " #" +
+                             std::to_string(at) + (fromThenOn ? " and on" : " once"));
+                const std::string error = Save({call, callError, at, fromThenOn});
                 failures += !error.empty();
                 const std::string saved = ReadBytes(target);
                 if (error.find("再次打开该文件时会自动恢复") != std::string::npos) {
@@ -226,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SaveFaults,
 TEST(ScratchFaults, AFailingWriteLeavesNothing) {
     const ScratchFolder scratch("scratch_faults");
     for (const bool fromThenOn : {false, true}) {
-        Arm({"write", 1, fromThenOn});
+        Arm({"write", 0, 1, fromThenOn});
         EXPECT_THROW(textfile::ScratchFile file(
                          [piece = std::string("text")]() mutable { return std::exchange(piece, {}); }),
                      AppError);
@@ -243,7 +248,7 @@ TEST(LoadFaults, AReadErrorIsReportedWithWhereItStopped) {
     WriteBytes(file, std::string(3'000'000, 'a') + std::string("\nb\0c\n", 5) + std::string(10, 'z'));
     textfile::LoadReport report;
     std::string taken;
-    Arm({"read", 2, false});
+    Arm({"read", 0, 2, false});
     std::string error;
     try {
         textfile::ReadLines(
