@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <fstream>
 #include <grp.h>
@@ -187,6 +188,52 @@ TEST_F(TempDir, AFailedWriteLeavesTheOldFileAsItWas) {
     EXPECT_EQ(error, "Stream write error");
     EXPECT_EQ(ReadBytes(dir / "t.txt"), "old content");
     EXPECT_EQ(Entries(), Lines{"t.txt"});
+}
+
+TEST_F(TempDir, ReportSaysWhatTheLoadLeftOutAndProgressCanStopIt) {
+    using namespace std::string_literals;
+    const std::string bytes = "a\0bc\r\nd\0\0\n"s + std::string(3'000'000, 'x');
+    WriteBytes(dir / "t.txt", bytes);
+    textfile::LoadReport report;
+    Lines lines;
+    EXPECT_TRUE(textfile::ReadLines(dir / "t.txt", CollectLines(lines), &report));
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(report.droppedBytes, 5u); // "\0bc" and "\0\0"; the CR goes anyway
+    EXPECT_FALSE(report.readFailed);
+    EXPECT_EQ(report.bytesRead, bytes.size());
+    EXPECT_EQ(report.stamp, textfile::StampOf(dir / "t.txt"));
+    EXPECT_FALSE(report.Complete());
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
+    lines.clear();
+    EXPECT_FALSE(textfile::ReadLines(dir / "t.txt", CollectLines(lines), &report,
+                                     [&](std::uint64_t done, std::uint64_t total) {
+                                         steps.emplace_back(done, total);
+                                         return steps.size() < 2;
+                                     }));
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{
+        {1 << 20, bytes.size()}, {2 << 20, bytes.size()}};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(lines.size(), 2u); // the long last line was not finished
+}
+
+// The file was replaced by a pipe whose reader went away while it was written: an error, and the
+// program, which the pipe's signal would otherwise end, goes on.
+TEST_F(TempDir, APipeWhoseReaderWentIsAWriteError) {
+    ASSERT_EQ(::mkfifo((dir / "t.txt").c_str(), 0600), 0);
+    const int reader = ::open((dir / "t.txt").c_str(), O_RDONLY | O_NONBLOCK);
+    int pieces = 0;
+    const std::string error = ErrorOf([&] {
+        textfile::WriteFile(dir / "t.txt", [&]() -> std::string_view {
+            if (++pieces == 2)
+                ::close(reader); // the reader goes between two pieces
+            return pieces <= 3 ? "piece" : "";
+        });
+    });
+    EXPECT_EQ(error, "Stream write error");
+    sigset_t pending;
+    ::sigpending(&pending);
+    EXPECT_FALSE(::sigismember(&pending, SIGPIPE));
 }
 
 TEST_F(TempDir, WriteFileWritesADeviceInPlace) {
