@@ -232,10 +232,9 @@ bool CopyAttributes(int from, int to) {
         return wanted->find(std::string(name) + '\0') == 0 ||
                wanted->find('\0' + std::string(name) + '\0') != std::string::npos;
     };
-    return ForEachName(*inherited,
-                       [&](const char* name) {
-                           return isWanted(name) || ::fremovexattr(to, name) == 0;
-                       }) &&
+    return ForEachName(
+               *inherited,
+               [&](const char* name) { return isWanted(name) || ::fremovexattr(to, name) == 0; }) &&
            ForEachName(*wanted, [&](const char* name) {
                const std::optional<std::string> value = AttributeValue(from, name);
                return value && ::fsetxattr(to, name, value->data(), value->size(), 0) == 0;

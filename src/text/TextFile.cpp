@@ -159,8 +159,8 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
     return StampFrom(status);
 }
 
-bool ReadLines(const std::filesystem::path& path, const LinePartHandler& onPart,
-               LoadReport* report, const LoadProgress& progress) {
+bool ReadLines(const std::filesystem::path& path, const LinePartHandler& onPart, LoadReport* report,
+               const LoadProgress& progress) {
     LoadReport unasked;
     LoadReport& loaded = report ? *report : unasked;
     loaded = {};

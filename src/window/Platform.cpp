@@ -163,9 +163,8 @@ public:
         if (sinceTurn_.elapsed() < 50)
             return !dialog_.wasCanceled();
         dialog_.setValue(total == 0 ? 0 : static_cast<int>(done * kSteps / total));
-        QCoreApplication::processEvents(dialog_.isVisible()
-                                            ? QEventLoop::AllEvents
-                                            : QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
         sinceTurn_.restart();
         return !dialog_.wasCanceled();
     }

@@ -258,7 +258,8 @@ void TForm1::N12Click() {
     } else {
         const QString target = SaveDialog1.fileName;
         const std::optional<textfile::FileStamp> now = textfile::StampOf(PathOf(target));
-        const bool documentsFile = now && documentFile_.stamp && now->SameFile(*documentFile_.stamp);
+        const bool documentsFile =
+            now && documentFile_.stamp && now->SameFile(*documentFile_.stamp);
         if (!MayOverwrite(target, false))
             return;
         textfile::WriteFile(PathOf(target), FileBytesOf(mFile));

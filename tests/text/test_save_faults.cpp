@@ -98,9 +98,9 @@ namespace {
 using Names = std::vector<std::string>;
 
 // Each call with its usual error; a refused rename (a file mounted on its own) as well.
-const std::pair<const char*, int> kCalls[] = {
-    {"write", 0},  {"pread", 0}, {"fsync", 0},  {"ftruncate", 0}, {"rename", 0},
-    {"rename", EBUSY}, {"link", 0}, {"linkat", 0}, {"close", 0}};
+const std::pair<const char*, int> kCalls[] = {{"write", 0},     {"pread", 0},  {"fsync", 0},
+                                              {"ftruncate", 0}, {"rename", 0}, {"rename", EBUSY},
+                                              {"link", 0},      {"linkat", 0}, {"close", 0}};
 
 // Beyond the pieces the save writes in, so that each piece can fail on its own.
 const std::string kOld = std::string(1'100'000, 'o') + "\r\n";
@@ -222,7 +222,7 @@ TEST_P(SaveFaults, EveryFailingCallLeavesTheOldFileOrTheNewOne) {
 INSTANTIATE_TEST_SUITE_P(Paths, SaveFaults,
                          ::testing::Values(Path::Renamed, Path::InPlace, Path::NewFile),
                          [](const auto& info) {
-                             return std::string(info.param == Path::Renamed  ? "Renamed"
+                             return std::string(info.param == Path::Renamed   ? "Renamed"
                                                 : info.param == Path::InPlace ? "InPlace"
                                                                               : "NewFile");
                          });
@@ -232,8 +232,9 @@ TEST(ScratchFaults, AFailingWriteLeavesNothing) {
     const ScratchFolder scratch("scratch_faults");
     for (const bool fromThenOn : {false, true}) {
         Arm({"write", 0, 1, fromThenOn});
-        EXPECT_THROW(textfile::ScratchFile file(
-                         [piece = std::string("text")]() mutable { return std::exchange(piece, {}); }),
+        EXPECT_THROW(textfile::ScratchFile file([piece = std::string("text")]() mutable {
+                         return std::exchange(piece, {});
+                     }),
                      AppError);
         armed = false;
         EXPECT_TRUE(fs::is_empty(scratch.Path() / "tmp"));
@@ -245,7 +246,8 @@ TEST(ScratchFaults, AFailingWriteLeavesNothing) {
 TEST(LoadFaults, AReadErrorIsReportedWithWhereItStopped) {
     const ScratchFolder scratch("load_faults");
     const fs::path file = scratch.Path() / "t.txt";
-    WriteBytes(file, std::string(3'000'000, 'a') + std::string("\nb\0c\n", 5) + std::string(10, 'z'));
+    WriteBytes(file,
+               std::string(3'000'000, 'a') + std::string("\nb\0c\n", 5) + std::string(10, 'z'));
     textfile::LoadReport report;
     std::string taken;
     Arm({"read", 0, 2, false});

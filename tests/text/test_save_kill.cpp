@@ -31,8 +31,8 @@ class KilledSave : public ::testing::TestWithParam<bool> {
 protected:
     // In memory where the machine has a memory file system, so that many kills take little time.
     void SetUp() override {
-        std::string pattern = (fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
-                              std::string("/save_kill_XXXXXX");
+        std::string pattern =
+            (fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/save_kill_XXXXXX");
         base = ::mkdtemp(pattern.data());
         dir = base / "files";
         target = dir / "t.txt";

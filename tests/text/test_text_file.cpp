@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
-#include <sys/resource.h>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -211,8 +211,8 @@ TEST_F(TempDir, ReportSaysWhatTheLoadLeftOutAndProgressCanStopIt) {
                                          steps.emplace_back(done, total);
                                          return steps.size() < 2;
                                      }));
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{
-        {1 << 20, bytes.size()}, {2 << 20, bytes.size()}};
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{1 << 20, bytes.size()},
+                                                                        {2 << 20, bytes.size()}};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(lines.size(), 2u); // the long last line was not finished
 }
@@ -255,8 +255,8 @@ struct Node {
     std::string name; // in the row's folder; "." is the folder itself
     char kind;        // 'd' folder, 'f' file, 'h' hard link to text, 'l' symbolic link to text
     Owner owner;
-    mode_t mode;           // of folders and files
-    std::string text = {}; // a file's bytes, a link's target
+    mode_t mode;             // of folders and files
+    std::string text = {};   // a file's bytes, a link's target
     bool attributes = false; // a file with an ACL entry for another user and a user attribute
 };
 
@@ -380,9 +380,11 @@ std::string AclReadableBy(uid_t user) {
     };
     add(std::uint32_t{2});
     const std::uint32_t none = ~0u;
-    for (const auto& [tag, permissions, id] :
-         {std::tuple{0x01, 6, none}, {0x02, 4, user}, {0x04, 4, none}, {0x10, 4, none},
-          {0x20, 0, none}}) {
+    for (const auto& [tag, permissions, id] : {std::tuple{0x01, 6, none},
+                                               {0x02, 4, user},
+                                               {0x04, 4, none},
+                                               {0x10, 4, none},
+                                               {0x20, 0, none}}) {
         add(static_cast<std::uint16_t>(tag));
         add(static_cast<std::uint16_t>(permissions));
         add(static_cast<std::uint32_t>(id));
@@ -398,7 +400,8 @@ std::map<std::string, std::string> AttributesOf(const fs::path& path) {
     for (ssize_t at = 0; at < size; at += std::strlen(names + at) + 1) {
         char value[4096];
         const ssize_t length = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
-        attributes[names + at] = std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+        attributes[names + at] =
+            std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
     }
     return attributes;
 }
@@ -454,9 +457,9 @@ protected:
             }
             if (node->attributes) {
                 const std::string acl = AclReadableBy(kOther);
-                ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", acl.data(),
-                                     acl.size(), 0),
-                          0);
+                ASSERT_EQ(
+                    ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0),
+                    0);
                 ASSERT_EQ(::setxattr(path.c_str(), "user.note", "kept", 4, 0), 0);
             }
         }

@@ -9,11 +9,11 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <functional>
-#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "CodePage.h"
 #include "EditorView.h"
