@@ -134,6 +134,8 @@ private:
     hint::ColourGenerator labelColours_; // Timer2Timer's colours, the same at every start
     // The file the document came from, as loaded or last saved there.
     textfile::LoadReport documentFile_;
+    // A load is under way: it lets the window answer, but no other load or save may start.
+    bool loading_ = false;
 };
 
 // The main window, from its construction until FormCloseQuery.

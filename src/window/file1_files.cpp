@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -161,6 +162,8 @@ void TForm1::WMDropFiles(const QStringList& paths) {
 // The loader reads the path the field holds. A load the user cancels leaves both fields, like the
 // document, as they were, so that saving never writes the old document over the new file.
 void TForm1::OpenPath(const QString& path, const QString& shownName) {
+    if (loading_)
+        return;
     const QString previousDir = fileDir->text();
     const QString previousName = fileName->text();
     fileDir->setText(path);
@@ -181,6 +184,7 @@ bool TForm1::LoadFileDir() {
     ClearField(ComboBox1->lineEdit());
     ComboBox2->setCurrentIndex(-1);
     ClearField(Edit1);
+    const QScopedValueRollback<bool> loading(loading_, true);
     const DocumentCopy previous(mFile);
     mFile.ClearText();
     const BufferedPaintScope buffered(mFile);
@@ -219,6 +223,8 @@ void TForm1::NoteSaved(const QString& target) {
 }
 
 void TForm1::btnOKClick() {
+    if (loading_)
+        return;
     QString target = TrimmedPath(fileDir->text());
     if (mFile.IsBlank()) {
         Refuse("内容不能为空！", mFileView);
@@ -240,6 +246,8 @@ void TForm1::btnOKClick() {
 }
 
 void TForm1::N12Click() {
+    if (loading_)
+        return;
     if (mFile.IsBlank()) {
         Refuse("内容不能为空！", mFileView);
         return;

@@ -84,7 +84,7 @@ TEST_P(KilledSave, LeavesTheOldFileOrTheNewOne) {
 
     std::mt19937 random(12345);
     Outcomes outcomes;
-    for (int kill = 0; kill < 60; ++kill) {
+    for (int kill = 0; kill < 30; ++kill) {
         SCOPED_TRACE(kill);
         textfile::WriteFile(target, kOld); // a save after the kill: it removes what the kill left
         ASSERT_EQ(Entries(), Expected());

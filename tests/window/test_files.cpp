@@ -461,4 +461,24 @@ TEST_F(Files, ACancelledLoadKeepsTheDocumentBeforeIt) {
     EXPECT_EQ(ReadBytes(dir / "first.txt"), "first\r\nedited\r\n");
 }
 
+// The window answers during a long load, but no other load or save starts in the middle of it.
+TEST_F(Files, NothingIsLoadedOrSavedDuringALoad) {
+    WriteBytes(dir / "big.txt", std::string(3'000'000, 'b'));
+    WriteBytes(dir / "other.txt", "other\r\n");
+    form.fileDir->setText(Q(dir / "other.txt"));
+    platform.saveAnswers = {Q(dir / "saved.txt")};
+    platform.onProgress = [&] {
+        form.btnOKClick();
+        form.N12Click();
+        form.WMDropFiles({Q(dir / "other.txt")});
+    };
+    form.WMDropFiles({Q(dir / "big.txt")});
+    EXPECT_EQ(platform.progressSteps, 3);
+    EXPECT_EQ(form.mFile.TextLength(), 3'000'002);
+    EXPECT_EQ(form.fileDir->text(), Q(dir / "big.txt"));
+    EXPECT_TRUE(platform.saveDialogs.empty());
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(ReadBytes(dir / "other.txt"), "other\r\n");
+}
+
 } // namespace

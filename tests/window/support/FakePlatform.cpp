@@ -15,6 +15,8 @@ class FakeProgress : public Platform::Progress {
 public:
     explicit FakeProgress(FakePlatform& platform) : platform_(platform) {}
     bool Advance(std::uint64_t, std::uint64_t) override {
+        if (platform_.onProgress)
+            platform_.onProgress();
         return ++platform_.progressSteps != platform_.cancelProgressAt;
     }
 

@@ -34,6 +34,8 @@ public:
     std::deque<bool> askAnswers; // No when empty
     // The progress windows cancel at this step (counted from 1 over all of them); 0: never.
     int cancelProgressAt = 0;
+    // Run at every step of a progress window, as the window answers meanwhile.
+    std::function<void()> onProgress;
     // Run while a message box is "shown", and at every turn of the message pump.
     std::function<void(const Message&)> onMessageBox;
     std::function<void()> onProcessEvents;
