@@ -430,17 +430,21 @@ public:
             if (folder != FolderOf(real))
                 MakePrivateFolder(folder);
             path_ = folder / name;
-            error_ = TakeLeftover();
-            if (error_ == ENOENT)
-                error_ = Make(file, folder);
-            if (error_ == 0)
+            int error = TakeLeftover();
+            if (error == ENOENT)
+                error = Make(file, folder);
+            if (error == 0) {
+                error_ = 0;
                 return;
+            }
+            if (error_ == 0)
+                error_ = error;
         }
     }
     OldCopy(const OldCopy&) = delete;
     OldCopy& operator=(const OldCopy&) = delete;
 
-    // 0, or the errno of the last place tried.
+    // 0, or why there was no room beside the file (the first place tried).
     int Error() const { return error_; }
     const fs::path& Path() const { return path_; }
 
@@ -475,7 +479,7 @@ private:
     fs::path path_;
     FileDescriptor leftover_;
     std::unique_ptr<NewFile> made_;
-    int error_ = ENOENT;
+    int error_ = 0;
 };
 
 std::string UnchangedMessage(const fs::path& path, int error) {
@@ -484,7 +488,7 @@ std::string UnchangedMessage(const fs::path& path, int error) {
 }
 
 std::string KeptMessage(const fs::path& path, const fs::path& copy) {
-    return "文件“" + ShownPath(path) + "”只写入了一部分：原内容完整地留在“" + copy.string() +
+    return "文件“" + ShownPath(path) + "”只写入了一部分：原内容完整地留在“" + ShownPath(copy) +
            "”，再次打开该文件时会自动恢复";
 }
 

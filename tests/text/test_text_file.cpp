@@ -365,7 +365,7 @@ const SaveCase kSaveCases[] = {
      "t.txt",
      Route::InPlace,
      {},
-     "文件“%s”未改动：无法先为原内容留一份副本（Not a directory）",
+     "文件“%s”未改动：无法先为原内容留一份副本（Permission denied）",
      "new",
      RLIM_INFINITY,
      false},
