@@ -15,6 +15,8 @@
 class SilentPlatform : public Platform {
 public:
     void MessageBox(QWidget*, const QString&, const QString&, Icon) override {}
+    bool Ask(QWidget*, const QString&, const QString&) override { return true; }
+    std::unique_ptr<Progress> StartProgress(QWidget*, const QString&) override { return {}; }
     std::optional<QString> OpenFile(QWidget*, const OpenDialog&) override { return {}; }
     std::optional<QString> SaveFile(QWidget*, const SaveDialog&) override { return {}; }
     std::optional<FontChoice> ChooseFont(QWidget*, const FontChoice&) override { return {}; }

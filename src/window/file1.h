@@ -11,6 +11,7 @@
 
 #include "EditorModel.h"
 #include "Platform.h"
+#include "TextFile.h"
 #include "TrackPoint.h"
 
 class QComboBox;
@@ -125,8 +126,17 @@ private:
     void CreatePopupMenu();
     void ConnectHandlers();
     void FitLabelsToCaptions();
+    // Files (file1_files.cpp).
+    void OpenPath(const QString& path, const QString& shownName);
+    bool LoadFileDir();
+    bool MayOverwrite(const QString& target, bool documentsPath);
+    void NoteSaved(const QString& target);
 
     hint::ColourGenerator labelColours_; // Timer2Timer's colours, the same at every start
+    // The file the document came from, as loaded or last saved there.
+    textfile::LoadReport documentFile_;
+    // A load is under way: it lets the window answer, but no other load or save may start.
+    bool loading_ = false;
 };
 
 // The main window, from its construction until FormCloseQuery.
