@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CodePage.h"
+#include "EdgeMode.h"
 #include "EditorModel.h"
 #include "InsertionPasses.h"
 #include "StringFunctions.h"
@@ -60,35 +62,29 @@ TEST_F(Agreement, EveryMenuTextCommand) {
 }
 
 TEST_F(Agreement, EveryInsertionMode) {
-    struct Insertion {
+    struct Case {
         std::string_view content;
-        std::string positions, mode;
+        std::vector<std::int64_t> columns;
+        EdgeMode mode;
     };
-    const Insertion insertions[] = {
-        {"值", "1,2,3,4,5,6,9,12,20", ""},
-        {"'𠀀'", "3", ""},
-        {"【", "", "前面"},
-        {"】", "", "后面"},
-        {"'", "", "前后"},
-        {"x", "2", "前后"},
+    const Case insertions[] = {
+        {"值", {1, 2, 3, 4, 5, 6, 9, 12, 20}, EdgeMode::None},
+        {"'𠀀'", {3}, EdgeMode::None},
+        {"【", {}, EdgeMode::InFront},
+        {"】", {}, EdgeMode::Behind},
+        {"'", {}, EdgeMode::BothSides},
+        {"x", {2}, EdgeMode::BothSides},
     };
     for (const std::string_view text : kTexts) {
-        for (const Insertion& insertion : insertions) {
-            SCOPED_TRACE(std::string(insertion.content) + " " + insertion.positions + " " +
-                         insertion.mode);
+        for (const Case& insertion : insertions) {
+            SCOPED_TRACE(std::string(insertion.content) + " " + EdgeModeText(insertion.mode));
             ExpectAgreement(text, [&](EditorModel& document) {
                 const CodePage cp = document.DocumentCodePage();
-                const text::InsertionInputs inputs{
-                    codepage::FromUtf8(cp, insertion.content), insertion.positions,
-                    codepage::FromUtf8(CodePage::Gbk, insertion.mode)};
-                if (!insertion.positions.empty())
-                    text::PositionPass(document, inputs, [] {});
-                if (!insertion.mode.empty()) {
-                    const auto maxColumn =
-                        static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1);
-                    text::EdgeModePass(
-                        document, inputs, [maxColumn] { return maxColumn; }, [] {});
-                }
+                text::InsertIntoEveryLine(
+                    document,
+                    {codepage::FromUtf8(cp, insertion.content), insertion.columns, insertion.mode,
+                     static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1)},
+                    [] {});
             });
         }
     }
