@@ -74,8 +74,7 @@ CodePage CodePageDetector::SoFar() const {
 CodePage CodePageDetector::Result() const {
     if (marked_)
         return *marked_;
-    return utf8_.MultiByte() && !utf8_.Malformed() && !utf8_.Cut() ? CodePage::Utf8
-                                                                   : CodePage::Gbk;
+    return utf8_.MultiByte() && !utf8_.Malformed() && !utf8_.Cut() ? CodePage::Utf8 : CodePage::Gbk;
 }
 
 CodePage DetectCodePage(std::string_view bytes) {

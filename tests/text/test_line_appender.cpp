@@ -102,7 +102,8 @@ TEST_F(LineAppenderTest, AUtf16FileIsTakenWholeAndWrittenBackByteForByte) {
     };
     const Case cases[] = {
         {"an Excel export", le(u"\uFEFF编号\t姓名\r\n1\t王五\r\n"), "编号\t姓名\r\n1\t王五\r\n"},
-        {"LF lines, a NUL, a lone CR", le(std::u16string_view(u"\uFEFFa\nb\0c\rd", 8)), std::string("a\nb\0c\rd", 7)},
+        {"LF lines, a NUL, a lone CR", le(std::u16string_view(u"\uFEFFa\nb\0c\rd", 8)),
+         std::string("a\nb\0c\rd", 7)},
         {"a lone surrogate, an odd byte", le(u"\uFEFF\xD83Dx") + "\x0A", "\xED\xA0\xBDx\xF8\x8A"},
         {"several runs", le(u"\uFEFF中") + le(std::u16string(longLine.begin(), longLine.end())),
          "中" + longLine},
