@@ -20,6 +20,10 @@ chinese="awk 'BEGIN { split(\"中文 数据 客户 订单 北京 上海 测试 �
 shape gbk.txt "$chinese | iconv -f UTF-8 -t CP936"
 # The same lines as a UTF-8 document.
 shape utf8.txt "$chinese"
+# The same lines as an Excel "Unicode text" export: UTF-16LE with its mark.
+shape utf16le.txt "printf '\\xff\\xfe'; $chinese | iconv -f UTF-8 -t UTF-16LE"
+# GBK lines that also hold GB18030's four-byte characters (𠀀 beyond the BMP, 㐀 inside it).
+shape gb18030.txt "$chinese | sed 's/张三/张𠀀㐀/' | iconv -f UTF-8 -t GB18030"
 shape empty_lines.txt "yes \$'\r' | head -n 10000000"
 # Extended INSERT lines as a database dump writes them: five lines of 20 MB.
 shape long_lines.txt "for l in 1 2 3 4 5; do
@@ -40,7 +44,8 @@ seconds() { # the wall time of a shell command, in seconds
     awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
-for f in "$data"/ascii.txt "$data"/gbk.txt "$data"/utf8.txt "$data"/empty_lines.txt \
+for f in "$data"/ascii.txt "$data"/gbk.txt "$data"/utf8.txt "$data"/utf16le.txt \
+    "$data"/gb18030.txt "$data"/empty_lines.txt \
     "$data"/long_lines.txt "$data"/one_line.txt "$data"/half_go.txt; do
     echo "== $(basename "$f") ($(wc -l < "$f") line breaks, $(( $(stat -c %s "$f") / 1048576 )) MiB)"
     echo "ref_cat $(seconds "cat '$f' > /dev/null")"
@@ -48,6 +53,8 @@ for f in "$data"/ascii.txt "$data"/gbk.txt "$data"/utf8.txt "$data"/empty_lines.
     echo "ref_sed_prefix $(seconds "sed 's/^/X/' '$f'")"
     from=CP936
     if [[ $f == *utf8.txt ]]; then from=UTF-8; fi
+    if [[ $f == *utf16le.txt ]]; then from=UTF-16; fi
+    if [[ $f == *gb18030.txt ]]; then from=GB18030; fi
     echo "ref_iconv $(seconds "iconv -f $from -t UTF-16LE '$f'")"
     echo "ref_awk_two_columns $(seconds "awk '{print \"X\" substr(\$0,1,9) \"X\" substr(\$0,10)}' '$f'")"
     echo "ref_awk_pad $(seconds "awk 'NR==FNR { if (length(\$0) > m) m = length(\$0); next }

@@ -26,6 +26,15 @@ std::size_t Utf16LengthOfParts(CodePage cp, std::string_view front, std::string_
     });
 }
 
+std::optional<char32_t> FirstCharNotHeld(CodePage cp, std::u16string_view text) {
+    const std::size_t held =
+        WithDescriptor(cp, [text](auto page) { return page.HeldLength(text); });
+    if (held == text.size())
+        return std::nullopt;
+    return IsSurrogatePairAt(text, held) ? SurrogatePairCodePoint(text[held], text[held + 1])
+                                         : char32_t(text[held]);
+}
+
 std::string ToUtf8(CodePage cp, std::string_view bytes) {
     return WithDescriptor(cp, [bytes](auto page) {
         std::string result;
@@ -46,22 +55,26 @@ std::string FromUtf8(CodePage cp, std::string_view utf8) {
 // ---- Detection ----------------------------------------------------------------------------
 
 void CodePageDetector::Feed(std::string_view part) {
-    if (head_.size() < Utf8::kByteOrderMark.size()) {
-        const std::size_t taken = std::min(part.size(), Utf8::kByteOrderMark.size() - head_.size());
-        head_.append(part.substr(0, taken));
-        bom_ = head_ == Utf8::kByteOrderMark;
+    if (head_.size() < kLongestMark && !marked_) {
+        head_.append(part.substr(0, std::min(part.size(), kLongestMark - head_.size())));
+        for (const CodePage cp : kCodePages)
+            if (!ByteOrderMark(cp).empty() && head_.starts_with(ByteOrderMark(cp)))
+                marked_ = cp;
     }
-    if (!bom_)
+    if (!marked_)
         utf8_.Feed(part);
 }
 
 CodePage CodePageDetector::SoFar() const {
-    return bom_ || (utf8_.MultiByte() && !utf8_.Malformed()) ? CodePage::Utf8 : CodePage::Gbk;
+    if (marked_)
+        return *marked_;
+    return utf8_.MultiByte() && !utf8_.Malformed() ? CodePage::Utf8 : CodePage::Gbk;
 }
 
 CodePage CodePageDetector::Result() const {
-    return bom_ || (utf8_.MultiByte() && !utf8_.Malformed() && !utf8_.Cut()) ? CodePage::Utf8
-                                                                             : CodePage::Gbk;
+    if (marked_)
+        return *marked_;
+    return utf8_.MultiByte() && !utf8_.Malformed() && !utf8_.Cut() ? CodePage::Utf8 : CodePage::Gbk;
 }
 
 CodePage DetectCodePage(std::string_view bytes) {

@@ -4,22 +4,46 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
 // The code page a document's bytes are in. Each has a descriptor of its own (GbkCodePage.h,
-// Utf8CodePage.h); WithDescriptor below is the one place that maps a code page to it, and
-// every conversion, count and step goes through it.
-enum class CodePage { Gbk, Utf8 };
+// Utf8CodePage.h, Utf16CodePage.h); WithDescriptor below is the one place that maps a code page to
+// it, and every conversion, count and step goes through it.
+enum class CodePage { Gbk, Utf8, Utf16Le, Utf16Be };
 
 namespace codepage {
 
 // Every code page, in the order of the enumeration; the tests run over each one.
-inline constexpr std::array kCodePages{CodePage::Gbk, CodePage::Utf8};
+inline constexpr std::array kCodePages{CodePage::Gbk, CodePage::Utf8, CodePage::Utf16Le,
+                                       CodePage::Utf16Be};
 
 constexpr char32_t kReplacementChar = 0xFFFD;
+
+constexpr bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool IsSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+// Whether text[i] and text[i + 1] are a surrogate pair: one character beyond the BMP.
+constexpr bool IsSurrogatePairAt(std::u16string_view text, std::size_t i) {
+    return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsSurrogate(text[i + 1]) &&
+           !IsHighSurrogate(text[i + 1]);
+}
+constexpr char32_t SurrogatePairCodePoint(char16_t high, char16_t low) {
+    return 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+}
+// The two units of a code point beyond the BMP.
+constexpr char16_t HighSurrogateOf(char32_t cp) {
+    return static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+}
+constexpr char16_t LowSurrogateOf(char32_t cp) {
+    return static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+}
 
 // One character decoded: its code point, and whether the code page defines it. Undefined
 // characters decode to U+FFFD.
@@ -61,8 +85,11 @@ concept Descriptor = requires(std::string_view text, std::size_t pos, std::u16st
     { D::CountsAsMultiByte(text, pos, pos) } -> std::same_as<bool>;
     // To UTF-16: never fails; each character gives its code units (U+FFFD where undefined).
     { D::ToUtf16(text) } -> std::same_as<std::u16string>;
-    // Back to the code page: a code unit it cannot show becomes "?".
+    // Back to the code page: a code unit it cannot hold becomes "?".
     { D::FromUtf16(units) } -> std::same_as<std::string>;
+    // How many units from the start FromUtf16 writes as the characters they are: a unit right
+    // after them is one the code page cannot hold.
+    { D::HeldLength(units) } -> std::same_as<std::size_t>;
     // ToUtf16(text).size() without building the string.
     { D::Utf16Length(text) } -> std::same_as<std::size_t>;
 };
@@ -72,6 +99,8 @@ concept Descriptor = requires(std::string_view text, std::size_t pos, std::u16st
 // The descriptors: part of this header, included here only.
 #include "GbkCodePage.h"
 #include "Utf8CodePage.h"
+// Holds its text as UTF-8.
+#include "Utf16CodePage.h"
 
 namespace codepage {
 
@@ -89,6 +118,10 @@ template <typename F> constexpr decltype(auto) WithDescriptor(CodePage cp, F&& f
         return CallWith<Gbk>(std::forward<F>(f));
     case CodePage::Utf8:
         return CallWith<Utf8>(std::forward<F>(f));
+    case CodePage::Utf16Le:
+        return CallWith<Utf16Le>(std::forward<F>(f));
+    case CodePage::Utf16Be:
+        return CallWith<Utf16Be>(std::forward<F>(f));
     }
     throw std::invalid_argument("not a code page");
 }
@@ -152,6 +185,8 @@ inline std::u16string ToUtf16(CodePage cp, std::string_view bytes) {
 inline std::string FromUtf16(CodePage cp, std::u16string_view text) {
     return WithDescriptor(cp, [&](auto page) { return page.FromUtf16(text); });
 }
+// The first character of text that cp cannot hold (a lone surrogate as itself), if any.
+std::optional<char32_t> FirstCharNotHeld(CodePage cp, std::u16string_view text);
 inline std::size_t Utf16Length(CodePage cp, std::string_view bytes) {
     return WithDescriptor(cp, [&](auto page) { return page.Utf16Length(bytes); });
 }
@@ -165,9 +200,9 @@ std::size_t Utf16LengthOfParts(CodePage cp, std::string_view front, std::string_
 std::string ToUtf8(CodePage cp, std::string_view bytes);
 std::string FromUtf8(CodePage cp, std::string_view utf8);
 
-// Decides a loaded text's code page from its bytes, fed in parts of any size: UTF-8 when it
-// starts with a byte-order mark, or when it is well-formed UTF-8 throughout with at least one
-// multi-byte sequence; GBK otherwise. One look at each byte.
+// Decides a loaded text's code page from its bytes, fed in parts of any size: the code page of
+// the byte-order mark it starts with (UTF-8, UTF-16LE, UTF-16BE); UTF-8 when it is well-formed
+// UTF-8 throughout with at least one multi-byte sequence; GBK otherwise. One look at each byte.
 class CodePageDetector {
 public:
     void Feed(std::string_view part);
@@ -176,13 +211,19 @@ public:
     CodePage SoFar() const;
     // The code page of the whole text, once every byte has been fed.
     CodePage Result() const;
-    // Whether the text starts with the UTF-8 byte-order mark.
-    bool StartsWithByteOrderMark() const { return bom_; }
+    // Whether the text starts with a byte-order mark.
+    bool StartsWithByteOrderMark() const { return marked_.has_value(); }
 
 private:
+    static constexpr std::size_t kLongestMark = [] {
+        std::size_t longest = 0;
+        for (const CodePage cp : kCodePages)
+            longest = std::max(longest, ByteOrderMark(cp).size());
+        return longest;
+    }();
     std::string head_; // the first bytes, until a byte-order mark can be told
     Utf8Checker utf8_;
-    bool bom_ = false;
+    std::optional<CodePage> marked_; // by a byte-order mark
 };
 
 CodePage DetectCodePage(std::string_view bytes);

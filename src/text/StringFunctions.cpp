@@ -108,8 +108,9 @@ void TStringFunction::DeleteSpaces(EditorModel& editor) {
     ReplaceSelection(editor, noSpaces);
 }
 
-// One pass per digit would remove the same bytes, since a digit is never part of a double-byte
-// character; one pass costs one read and one write of the text instead of ten.
+// The digits that are characters of their own go, in one pass: one read and one write of the
+// text instead of ten. A pass per digit would remove the same bytes, but where removing one
+// digit joins a lead byte and other digits into a four-byte character that the text never had.
 void TStringFunction::DeleteDigits(EditorModel& editor) {
     editor.SetWholeText(
         RemoveSingleByteChars(editor.DocumentCodePage(), editor.WholeText(), ascii::IsDigit));

@@ -10,6 +10,7 @@
 
 #include "AppError.h"
 #include "Ascii.h"
+#include "CodePage.h"
 #include "FileDescriptor.h"
 
 namespace textfile {
@@ -139,6 +140,21 @@ FileStamp StampFrom(const struct stat& status) {
             status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
 }
 
+// A file that starts with a UTF-16 byte-order mark is taken as it is, without the line rules:
+// its mark goes to onPart and is taken off the chunk, and a reader for the rest is given.
+std::optional<codepage::Utf16FileReader> Utf16FileReaderFor(std::string_view& firstChunk,
+                                                            const LinePartHandler& onPart) {
+    for (const CodePage cp : {CodePage::Utf16Le, CodePage::Utf16Be}) {
+        const std::string_view mark = codepage::ByteOrderMark(cp);
+        if (firstChunk.starts_with(mark)) {
+            onPart(mark, false);
+            firstChunk.remove_prefix(mark.size());
+            return codepage::Utf16FileReader(cp == CodePage::Utf16Be);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
@@ -165,10 +181,17 @@ bool ReadLines(const std::filesystem::path& path, const LinePartHandler& onPart,
         ThrowLoadError(S_ISDIR(status.st_mode) ? EISDIR : EACCES, path);
     loaded.stamp = StampFrom(status);
     LineSplitter lines(onPart);
+    std::optional<codepage::Utf16FileReader> utf16;
     bool stopped = false;
     const bool read = ReadChunks(file.Get(), [&](std::string_view chunk) {
-        lines.Feed(chunk);
-        loaded.bytesRead += chunk.size();
+        const std::uint64_t size = chunk.size();
+        if (loaded.bytesRead == 0)
+            utf16 = Utf16FileReaderFor(chunk, onPart);
+        if (utf16)
+            onPart(utf16->Feed(chunk), false);
+        else
+            lines.Feed(chunk);
+        loaded.bytesRead += size;
         loaded.droppedBytes = lines.Dropped();
         stopped = progress && !progress(loaded.bytesRead, loaded.stamp->size);
         return !stopped && !lines.Ended();
@@ -179,7 +202,10 @@ bool ReadLines(const std::filesystem::path& path, const LinePartHandler& onPart,
     }
     if (stopped)
         return false;
-    lines.Finish();
+    if (utf16)
+        onPart(utf16->Finish(), false);
+    else
+        lines.Finish();
     return true;
 }
 

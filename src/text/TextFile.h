@@ -77,9 +77,11 @@ struct LoadReport {
 using LoadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // Reads the file in chunks and hands each line's parts to onPart as they come; false when progress
-// stopped it. Throws AppError with the load messages: "File not found", "Invalid filename", "Too
-// many open files", "File access denied" or "I/O error %d". A save of this file that a crash cut
-// short is undone first (see WriteFile).
+// stopped it. A UTF-16 file (by its byte-order mark) comes as its mark, then its text as its
+// document holds it (Utf16FileReader), line breaks and all, with no line ended: none of the line
+// rules apply to it. Throws AppError with the load messages: "File not found", "Invalid
+// filename", "Too many open files", "File access denied" or "I/O error %d". A save of this file
+// that a crash cut short is undone first (see WriteFile).
 bool ReadLines(const std::filesystem::path& path, const LinePartHandler& onPart,
                LoadReport* report = nullptr, const LoadProgress& progress = {});
 // The whole file. Throws AppError "Cannot open file \"%s\". %s" on any failure.

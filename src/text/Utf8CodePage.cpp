@@ -7,33 +7,10 @@
 #endif
 
 #include "Ascii.h"
+#include "Utf8Walks.h"
 
 namespace codepage {
 namespace {
-
-void AppendUtf16(std::u16string& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out += static_cast<char16_t>(cp);
-    } else {
-        out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    }
-}
-
-// Most characters of a Chinese text: three bytes that need no check of their range. Runs of
-// them spare the loops over a text the general case.
-inline bool IsPlainThreeByteChar(const unsigned char* p, std::size_t available) {
-    return available >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED &&
-           Utf8::IsContinuation(p[1]) && Utf8::IsContinuation(p[2]);
-}
-
-// Past the run of such characters that starts at p[i].
-std::size_t PastPlainThreeByteRun(const unsigned char* p, std::size_t i, std::size_t n) {
-    do
-        i += 3;
-    while (IsPlainThreeByteChar(p + i, n - i));
-    return i;
-}
 
 #if defined(__SSE2__)
 // One bit per byte of a 64-byte block.
@@ -139,26 +116,12 @@ DecodedChar Utf8::Decode(std::string_view text, std::size_t pos, std::size_t len
     return {cp, true};
 }
 
-// A sequence starts at a byte that is no continuation byte, or at one that the character before
-// it did not take; so only the three bytes before pos need a look.
 std::size_t Utf8::CharStart(std::string_view text, std::size_t pos) {
-    if (pos >= text.size())
-        return pos;
-    std::size_t start = pos;
-    while (start > 0 && pos - start < 3 && IsContinuation(static_cast<unsigned char>(text[start])))
-        --start;
-    return start < pos && start + CharLength(text, start) > pos ? start : pos;
+    return Utf8LikeCharStart<Utf8>(text, pos);
 }
 
 std::u16string Utf8::ToUtf16(std::string_view bytes) {
-    std::u16string result;
-    result.reserve(bytes.size());
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t length = CharLength(bytes, pos);
-        AppendUtf16(result, Decode(bytes, pos, length).codePoint);
-        pos += length;
-    }
-    return result;
+    return Utf8LikeToUtf16<Utf8>(bytes);
 }
 
 std::string Utf8::FromUtf16(std::u16string_view text) {
@@ -166,10 +129,10 @@ std::string Utf8::FromUtf16(std::u16string_view text) {
     result.reserve(text.size() * 3);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            Append(result, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        if (IsSurrogatePairAt(text, i)) {
+            Append(result, SurrogatePairCodePoint(unit, text[i + 1]));
+            ++i;
+        } else if (IsSurrogate(unit)) {
             result += '?'; // a lone surrogate is no character
         } else {
             Append(result, unit);
@@ -178,26 +141,15 @@ std::string Utf8::FromUtf16(std::u16string_view text) {
     return result;
 }
 
+std::size_t Utf8::HeldLength(std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (IsSurrogatePairAt(text, i) || !IsSurrogate(text[i])))
+        i += IsSurrogatePairAt(text, i) ? 2 : 1;
+    return i;
+}
+
 std::size_t Utf8::Utf16Length(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < n;) {
-        if (p[i] < 0x80) {
-            const std::size_t end = ascii::AsciiRunEnd(bytes.data(), i, n);
-            count += end - i;
-            i = end;
-        } else if (IsPlainThreeByteChar(p + i, n - i)) {
-            const std::size_t end = PastPlainThreeByteRun(p, i, n);
-            count += (end - i) / 3;
-            i = end;
-        } else {
-            const std::size_t length = CharLength(bytes, i);
-            count += CharUnits(bytes, i, length);
-            i += length;
-        }
-    }
-    return count;
+    return Utf8LikeUtf16Length<Utf8>(bytes);
 }
 
 void Utf8Checker::Feed(std::string_view part) {

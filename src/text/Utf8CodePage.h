@@ -49,6 +49,7 @@ struct Utf8 {
     static std::u16string ToUtf16(std::string_view bytes);
     // A lone surrogate is no character: it becomes "?".
     static std::string FromUtf16(std::u16string_view text);
+    static std::size_t HeldLength(std::u16string_view text);
     static std::size_t Utf16Length(std::string_view bytes);
 
     static void Append(std::string& out, char32_t codePoint);

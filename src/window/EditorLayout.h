@@ -102,8 +102,8 @@ struct Glyph {
     int length = 1;    // bytes
     GlyphKind kind = GlyphKind::Text;
     char32_t codePoint = 0;
-    unsigned char bytes[2] = {0, 0}; // of a stand-in, which is at most two bytes
-    qreal x = 0;                     // from the piece's left edge
+    unsigned char bytes[codepage::kLongestChar] = {}; // of a stand-in
+    qreal x = 0;                                      // from the piece's left edge
     qreal width = 0;
 };
 
@@ -178,8 +178,8 @@ public:
             g.width = metrics_.StandInWidth(byte);
         } else {
             g.length = int(codepage::CharLength(model_.DocumentCodePage(), buffer_, i));
-            if (g.length == 2)
-                g.bytes[1] = static_cast<unsigned char>(buffer_[i + 1]);
+            for (int k = 1; k < g.length; ++k)
+                g.bytes[k] = static_cast<unsigned char>(buffer_[i + std::size_t(k)]);
             const codepage::DecodedChar decoded =
                 codepage::DecodeChar(model_.DocumentCodePage(), buffer_, i, g.length);
             if (decoded.valid) {
@@ -188,9 +188,9 @@ public:
                 g.width = metrics_.Advance(decoded.codePoint);
             } else {
                 g.kind = GlyphKind::StandIn;
-                g.width = metrics_.StandInWidth(g.bytes[0]);
-                if (g.length == 2)
-                    g.width += metrics_.StandInWidth(g.bytes[1]);
+                g.width = 0;
+                for (int k = 0; k < g.length; ++k)
+                    g.width += metrics_.StandInWidth(g.bytes[k]);
             }
         }
         pos_ += g.length;

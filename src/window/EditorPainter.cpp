@@ -40,9 +40,10 @@ struct EditorPainter::LinePicture {
         if (g.kind != GlyphKind::Text) {
             runOpen = false;
             if (g.kind == GlyphKind::StandIn) {
-                boxes.push_back({x, g.bytes[0], selected});
-                if (g.length == 2)
-                    boxes.push_back({x + metrics.StandInWidth(g.bytes[0]), g.bytes[1], selected});
+                for (int k = 0; k < g.length; ++k) {
+                    boxes.push_back({x, g.bytes[k], selected});
+                    x += metrics.StandInWidth(g.bytes[k]);
+                }
             }
             return;
         }

@@ -47,24 +47,35 @@ QString ShownName(const QString& path) {
     return FromPathBytes(filenames::WithoutExtension(filenames::NamePart(PathBytes(path))));
 }
 
-// The editor's text a piece at a time, so that saving needs no copy of the whole text.
+// The editor's text a piece at a time, so that saving needs no copy of the whole text. Pieces
+// end between characters.
 textfile::ByteSource TextOf(const EditorModel& editor) {
     constexpr Offset kPiece = 1 << 20;
     return [&editor, at = Offset(0), piece = std::string()]() mutable -> std::string_view {
-        const Offset end = std::min(at + kPiece, editor.TextLength());
+        const Offset end = at + kPiece < editor.TextLength() ? editor.CharStartAt(at + kPiece)
+                                                             : editor.TextLength();
         piece = editor.TextRange(at, end);
         at = end;
         return piece;
     };
 }
 
-// What a text or SQL file gets: the document's byte-order mark if it had one, then the text.
+// What a text or SQL file gets: the document's byte-order mark if it had one, then the text;
+// a UTF-16 document's text in UTF-16 again.
 textfile::ByteSource FileBytesOf(const EditorModel& editor) {
     std::string_view mark;
     if (editor.HasByteOrderMark())
         mark = codepage::ByteOrderMark(editor.DocumentCodePage());
-    return [mark, text = TextOf(editor)]() mutable {
-        return mark.empty() ? text() : std::exchange(mark, {});
+    const CodePage cp = editor.DocumentCodePage();
+    const bool utf16 = cp == CodePage::Utf16Le || cp == CodePage::Utf16Be;
+    return [mark, text = TextOf(editor), utf16, bigEndian = cp == CodePage::Utf16Be,
+            units = std::string()]() mutable -> std::string_view {
+        if (!mark.empty())
+            return std::exchange(mark, {});
+        if (!utf16)
+            return text();
+        units = codepage::Utf16FileBytes(bigEndian, text());
+        return units;
     };
 }
 

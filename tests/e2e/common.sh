@@ -71,3 +71,29 @@ click() {
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
     sleep 0.3
 }
+
+shown() { # a visible window of exactly this title
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+# Opens the file through the open dialog and waits for the refresh to find MaxCol.
+open_through_dialog() {
+    click 351 13 # 打开文件
+    wait_for shown "打开" || fail "the open dialog did not appear"
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    wait_for eval '! shown "打开"' || fail "the open dialog did not close"
+    sleep 1.5
+}
+
+# Types the column list and the content, adds the content and saves, confirming the report.
+add_at_column_and_save() { # columns content
+    click 40 127 # ComboBox1
+    xdotool type --delay 20 "$1"
+    click 260 127 # Edit1
+    xdotool type --delay 50 "$2"
+    click 354 127 # 增加内容
+    click 354 187 # 保存内容
+    wait_for shown "提示" || fail "no report after saving"
+    xdotool key Return
+}

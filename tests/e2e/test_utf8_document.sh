@@ -15,25 +15,8 @@ expected=$(printf "insert into t values('新值中文数据', 1);\r\nselect '北
 
 cd "$work"
 show_program
-shown() { # a visible window of exactly this title
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
-}
-
-click 351 13 # 打开文件
-wait_for shown "打开" || fail "the open dialog did not appear"
-xdotool type --delay 5 "$file"
-xdotool key Return
-wait_for eval '! shown "打开"' || fail "the open dialog did not close"
-sleep 1.5 # the refresh finds MaxCol
-
-click 40 127 # ComboBox1: column 23 is the place before 中
-xdotool type --delay 20 "23"
-click 260 127 # Edit1
-xdotool type --delay 50 "新值"
-click 354 127 # 增加内容
-click 354 187 # 保存内容
-wait_for shown "提示" || fail "no report after saving"
-xdotool key Return
+open_through_dialog "$file"
+add_at_column_and_save 23 新值 # column 23 is the place before 中
 
 [ "$(od -An -tx1 "$file")" = "$expected" ] || fail "saved bytes: $(od -c "$file")"
 echo "saved as UTF-8, byte for byte"

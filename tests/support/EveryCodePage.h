@@ -48,9 +48,9 @@ private:
 };
 
 // A character at the edge of what the code page holds: in GBK a pair whose second byte is the
-// letter 'a', in UTF-8 one outside the BMP (four bytes, two UTF-16 units).
+// letter 'a', in UTF-8 and UTF-16 one outside the BMP (four bytes, two UTF-16 units).
 inline const std::string& EdgeChar(CodePage cp) {
-    static const PerCodePage<std::string> chars{"\x81\x61", "😀"};
+    static const PerCodePage<std::string> chars{"\x81\x61", "😀", "😀", "😀"};
     return chars[cp];
 }
 

@@ -58,6 +58,19 @@ std::pair<Offset, Offset> WordAround(CodePage cp, const std::string& line, Offse
 
 class CharStepsInEveryCodePage : public testing::TestWithParam<CodePage> {};
 
+// A UTF-16 document holds UTF-8, with lone surrogates and a file's odd byte of its own.
+std::vector<StepCase> Utf16StepCases() {
+    return {
+        {"two, three and four bytes", "é中😀", {0, 2, 5, 9}},
+        {"a lone surrogate is one step",
+         "a\xED\xA0\x80"
+         "b",
+         {0, 1, 4, 5}},
+        {"an odd byte is one step", "a\xF8\x8A", {0, 1, 3}},
+        {"undecodable bytes: one step each", "\xE4\xB8\xF8", {0, 1, 2, 3}},
+    };
+}
+
 TEST_P(CharStepsInEveryCodePage, StepOverWholeCharactersBothWays) {
     const PerCodePage<std::vector<StepCase>> cases{
         {
@@ -91,6 +104,8 @@ TEST_P(CharStepsInEveryCodePage, StepOverWholeCharactersBothWays) {
             {"a sequence cut by the end", "a\xF0\x9F\x98", {0, 1, 2, 3, 4}},
             {"GBK bytes", "\xD6\xD0", {0, 1, 2}},
         },
+        Utf16StepCases(),
+        Utf16StepCases(),
     };
     for (const StepCase& c : cases[GetParam()]) {
         EXPECT_EQ(StopsForward(GetParam(), c.text), c.stops) << c.name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,13 +20,13 @@ std::string Bytes(std::initializer_list<unsigned char> list) {
 
 } // namespace
 
-// ICU's converter for Windows' CP936, the reference the tables are checked against; it reports
-// what it cannot convert instead of substituting.
+// ICU's converter for Windows' CP936 (or GB18030), the reference the tables are checked
+// against; it reports what it cannot convert instead of substituting.
 class Reference {
 public:
-    Reference() {
+    explicit Reference(const char* name = "windows-936-2000") {
         UErrorCode status = U_ZERO_ERROR;
-        cnv_ = ucnv_open("windows-936-2000", &status);
+        cnv_ = ucnv_open(name, &status);
         ucnv_setToUCallBack(cnv_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         ucnv_setFromUCallBack(cnv_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
@@ -39,11 +40,11 @@ public:
             ucnv_toUChars(cnv_, out, 8, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
         return U_SUCCESS(status) ? std::u16string(out, out + n) : u"\uFFFD";
     }
-    std::string Encode(char16_t unit) const {
+    std::string Encode(std::u16string_view units) const {
         UErrorCode status = U_ZERO_ERROR;
         char out[8];
-        const UChar in[1] = {unit};
-        const int32_t n = ucnv_fromUChars(cnv_, out, 8, in, 1, &status);
+        const int32_t n = ucnv_fromUChars(cnv_, out, 8, units.data(),
+                                          static_cast<int32_t>(units.size()), &status);
         // ICU silently drops a default-ignorable character it cannot map (U+00AD); the code
         // page's rule for any unit it cannot show is "?".
         return U_SUCCESS(status) && n > 0 ? std::string(out, n) : "?";
@@ -72,15 +73,61 @@ TEST(GbkCodePage, EveryDoubleByteCodeDecodesAndRoundTripsAsIcuDoes) {
     }
 }
 
+// A unit CP936 shows is written as CP936 writes it; any other (but U+FFFD) as GB18030's
+// four-byte character where GB18030 has one for it. Its length as the platform counts it is its
+// CP936 length all the same.
 TEST(GbkCodePage, EveryUnitEncodesAsIcuDoes) {
     const Reference icu;
-    for (unsigned unit = 0x80; unit <= 0xFFFF; ++unit) {
-        const auto u = static_cast<char16_t>(unit);
+    const Reference gb18030("gb18030");
+    for (unsigned unit = 0x80; unit <= 0xFFFD; ++unit) {
+        const std::u16string u(1, static_cast<char16_t>(unit));
         if (unit >= 0xD800 && unit <= 0xDFFF)
             continue; // a lone surrogate is no character
-        const std::string expected = icu.Encode(u);
-        ASSERT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, u)), expected) << std::hex << unit;
-        EXPECT_EQ(Gbk::EncodedLength(u), expected.size()) << std::hex << unit;
+        const std::string inCp936 = icu.Encode(u);
+        const std::string inFourBytes = unit == 0xFFFD ? "?" : gb18030.Encode(u);
+        const std::string expected =
+            inCp936 != "?" || inFourBytes.size() != 4 ? inCp936 : inFourBytes;
+        ASSERT_EQ(FromUtf16(CodePage::Gbk, u), expected) << std::hex << unit;
+        EXPECT_EQ(Gbk::EncodedLength(u[0]), inCp936.size()) << std::hex << unit;
+    }
+}
+
+// The characters beyond the BMP, as four-byte characters.
+TEST(GbkCodePage, CharactersBeyondTheBmpEncodeAsIcuDoes) {
+    const Reference gb18030("gb18030");
+    for (char32_t cp = 0x10000; cp <= 0x10FFFF; cp += 0x3FF) {
+        const std::u16string units = {static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)),
+                                      static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+        ASSERT_EQ(FromUtf16(CodePage::Gbk, units), gb18030.Encode(units))
+            << std::hex << static_cast<std::uint32_t>(cp);
+    }
+}
+
+// Every lead, digit, lead, digit sequence is one character, decoded as GB18030 decodes it.
+TEST(GbkCodePage, EveryFourByteCharacterDecodesAsIcuDoes) {
+    const Reference gb18030("gb18030");
+    std::string bytes(4, '\0');
+    for (unsigned first = 0x81; first <= 0xFE; ++first) {
+        for (unsigned second = 0x30; second <= 0x39; ++second) {
+            for (unsigned third = 0x81; third <= 0xFE; ++third) {
+                for (unsigned fourth = 0x30; fourth <= 0x39; ++fourth) {
+                    bytes = Bytes(
+                        {static_cast<unsigned char>(first), static_cast<unsigned char>(second),
+                         static_cast<unsigned char>(third), static_cast<unsigned char>(fourth)});
+                    const std::u16string expected = gb18030.Decode(bytes);
+                    const std::u16string units = ToUtf16(CodePage::Gbk, bytes);
+                    ASSERT_EQ(units, expected) << testing::PrintToString(bytes);
+                    ASSERT_EQ(CharLength(CodePage::Gbk, bytes, 0), 4u);
+                    ASSERT_EQ(CharUnits(CodePage::Gbk, bytes, 0, 4), units.size());
+                    ASSERT_EQ(Utf16Length(CodePage::Gbk, bytes), units.size());
+                    const DecodedChar decoded = DecodeChar(CodePage::Gbk, bytes, 0, 4);
+                    ASSERT_EQ(decoded.valid, units != u"\uFFFD");
+                    if (decoded.valid) {
+                        ASSERT_EQ(ToUtf16(CodePage::Gbk, FromUtf16(CodePage::Gbk, units)), units);
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -111,10 +158,17 @@ TEST(GbkCodePage, AsciiAndEuroAreSingleBytes) {
     EXPECT_TRUE(DecodeChar(CodePage::Gbk, "\x80", 0, 1).valid);
 }
 
-TEST(GbkCodePage, UnitsTheCodePageCannotShowBecomeOneQuestionMark) {
-    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\u30FBb"), "a?b");  // katakana middle dot: not in GBK
-    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\uFFFD"), "?");      // the replacement itself
-    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\U0001F600"), "??"); // one "?" per surrogate
+TEST(GbkCodePage, UnitsNoCharacterStandsForBecomeOneQuestionMark) {
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\uFFFD"), "?"); // the replacement itself
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\xD83D"
+                                       u"b\xDE00"),
+              "a?b?"); // lone surrogates
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"a\u30FBb"), "a\x81"
+                                                     "9\xA7"
+                                                     "9b"); // in four bytes
+    EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\U0001F600"), "\x94"
+                                                       "9\xFC"
+                                                       "6");
     EXPECT_EQ(FromUtf16(CodePage::Gbk, u"\u00E9"), Bytes({0xA8, 0xA6})); // GBK does have é
     EXPECT_EQ(FromUtf16(CodePage::Gbk, std::u16string(1, u'\0')), std::string(1, '\0'));
     for (const char16_t unit : {u'a', u'\u20AC', u'\u30FB', u'\uFFFD', u'\xFF'})
@@ -129,7 +183,111 @@ TEST(GbkCodePage, Utf8ForMessages) {
     EXPECT_EQ(ToUtf8(CodePage::Gbk, Bytes({0x80, 0xFF, 0x81})), "€\uF8F5\uFFFD");
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "\xE4\xB8"), "??"); // a cut sequence: one "?" per byte
     EXPECT_EQ(FromUtf8(CodePage::Gbk, "\xC0\xAF"), "??"); // an overlong form is no character
-    EXPECT_EQ(FromUtf8(CodePage::Gbk, "a😀b"), "a??b");
+    EXPECT_EQ(FromUtf8(CodePage::Gbk, "a😀b"), "a\x94"
+                                              "9\xFC"
+                                              "6b");
+}
+
+struct EachCodePageCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::size_t> lengths; // of the characters, in order
+    std::u16string units;
+};
+
+// A UTF-16 document holds a lone surrogate as the three bytes UTF-8 would give its value, and
+// the file's odd last byte as F8-FB 80-BF.
+std::vector<EachCodePageCase> Utf16Cases() {
+    return {
+        {"a lone surrogate, a character beyond the BMP",
+         Bytes({0xED, 0xA0, 0x80, 'a', 0xF0, 0x9F, 0x98, 0x80}),
+         {3, 1, 4},
+         u"\xD800"
+         u"a\U0001F600"},
+        {"a low surrogate before a high one",
+         Bytes({0xED, 0xB0, 0x80, 0xED, 0xAF, 0xBF}),
+         {3, 3},
+         u"\xDC00\xDBFF"},
+        {"an odd byte 0A at the end", Bytes({'a', 0xF8, 0x8A}), {1, 2}, u"a\uFFFD"},
+        {"an odd byte FF", Bytes({0xFB, 0xBF}), {2}, u"\uFFFD"},
+        {"F8 without its second byte", Bytes({0xF8, 'a'}), {1, 1}, u"\uFFFDa"},
+    };
+}
+
+// ---- UTF-16 files -------------------------------------------------------------------------
+
+// The document's bytes of a UTF-16 file (after its mark), read in parts of partSize bytes.
+std::string ReadUtf16(bool bigEndian, std::string_view file, std::size_t partSize) {
+    Utf16FileReader reader(bigEndian);
+    std::string document;
+    for (std::size_t at = 0; at < file.size(); at += partSize)
+        document += reader.Feed(file.substr(at, partSize));
+    return document + reader.Finish();
+}
+
+// Little-endian units as bytes; swapped for big-endian.
+std::string Units(std::initializer_list<char16_t> units, bool bigEndian) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(bigEndian ? unit >> 8 : unit & 0xFF);
+        bytes += static_cast<char>(bigEndian ? unit & 0xFF : unit >> 8);
+    }
+    return bytes;
+}
+
+TEST(Utf16Files, ReadAsTheDocumentHoldsThemAndWrittenBackByteForByte) {
+    struct Case {
+        const char* what;
+        std::initializer_list<char16_t> units;
+        std::string tail; // bytes after the units
+        std::string document;
+    };
+    const Case cases[] = {
+        {"CR LF lines, TABs",
+         {u'编', u'\t', u'a', u'\r', u'\n', u'1', u'\r', u'\n'},
+         "",
+         "编\ta\r\n1\r\n"},
+        {"LF lines", {u'中', u'\n', u'\n'}, "", "中\n\n"},
+        {"a pair", {0xD83D, 0xDE00, u'x'}, "", "😀x"},
+        {"a high surrogate alone at the end", {u'x', 0xD83D}, "", "x\xED\xA0\xBD"},
+        {"a low one alone, two high ones",
+         {0xDE00, 0xD83D, 0xD83D, 0xDE00},
+         "",
+         "\xED\xB8\x80\xED\xA0\xBD😀"},
+        {"an odd byte count", {u'a'}, "\x0A", "a\xF8\x8A"},
+        {"an odd byte FF after a high surrogate", {0xD800}, "\xFF", "\xED\xA0\x80\xFB\xBF"},
+        {"a NUL", {u'a', 0, u'b'}, "", std::string("a\0b", 3)},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (bigEndian ? " BE" : " LE"));
+            const std::string file = Units(c.units, bigEndian) + c.tail;
+            for (std::size_t partSize = 1; partSize <= 5; ++partSize)
+                EXPECT_EQ(ReadUtf16(bigEndian, file, partSize), c.document) << partSize;
+            EXPECT_EQ(Utf16FileBytes(bigEndian, c.document), file);
+        }
+    }
+}
+
+// Any bytes at all: a file is read and written back unchanged, and the document it gives reads
+// as its units.
+TEST(Utf16Files, AnyBytesSurviveReadingAndWriting) {
+    std::mt19937 random(99);
+    const unsigned char pieces[] = {0x00, 0x0A, 0x0D, 0xD8, 0xDC, 0xDF, 0xDB, 0x3D, 0xFF, 0x4E};
+    for (int round = 0; round < 500; ++round) {
+        std::string file(static_cast<std::size_t>(round % 23), '\0');
+        for (char& c : file)
+            c = static_cast<char>(pieces[random() % std::size(pieces)]);
+        for (const bool bigEndian : {false, true}) {
+            const std::string document = ReadUtf16(bigEndian, file, 1 + round % 4);
+            ASSERT_EQ(Utf16FileBytes(bigEndian, document), file) << testing::PrintToString(file);
+            const CodePage cp = bigEndian ? CodePage::Utf16Be : CodePage::Utf16Le;
+            const std::u16string units = ToUtf16(cp, document);
+            ASSERT_EQ(units.size() - file.size() % 2, file.size() / 2);
+            ASSERT_EQ(FromUtf16(cp, units.substr(0, file.size() / 2)),
+                      ReadUtf16(bigEndian, file.substr(0, file.size() / 2 * 2), 64));
+        }
+    }
 }
 
 // ---- Detection and UTF-8 -----------------------------------------------------------------
@@ -268,12 +426,7 @@ class EachCodePage : public testing::TestWithParam<CodePage> {};
 // The characters' lengths and units, each byte's character start, and which characters are
 // defined, in a table for each code page.
 TEST_P(EachCodePage, CharactersAndTheirUnits) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::vector<std::size_t> lengths; // of the characters, in order
-        std::u16string units;
-    };
+    using Case = EachCodePageCase;
     const PerCodePage<std::vector<Case>> cases{
         {
             {"pairs and single bytes",
@@ -286,8 +439,33 @@ TEST_P(EachCodePage, CharactersAndTheirUnits) {
             {"0x7F is never a trail byte", Bytes({0xB0, 0x7F}), {1, 1}, u"\uFFFD\u007F"},
             {"0xFF starts no pair: B0A1 is 啊", Bytes({0xFF, 0xB0, 0xA1}), {1, 2}, u"\uF8F5\u554A"},
             {"a pair B0B0, then a lone lead", Bytes({0xB0, 0xB0, 0xB0}), {2, 1}, u"\u978D\uFFFD"},
+            {"four-byte characters: U+0080, 𠀀 beyond the BMP, 㐀",
+             Bytes({0x81, 0x30, 0x81, 0x30, '1', 0x95, 0x32, 0x82, 0x36, 0x81, 0x39, 0xEE, 0x39}),
+             {4, 1, 4, 4},
+             u"\u0080"
+             u"1\U00020000\u3400"},
+            {"a four-byte character GB18030 leaves undefined",
+             Bytes({0xFE, 0x39, 0xFE, 0x39}),
+             {4},
+             u"\uFFFD"},
+            {"a lead and a digit, cut short",
+             Bytes({0x81, 0x30, 0x81}),
+             {1, 1, 1},
+             u"\uFFFD0\uFFFD"},
+            {"a lead, a digit and a pair",
+             Bytes({0x81, 0x30, 0xB0, 0xA1}),
+             {1, 1, 2},
+             u"\uFFFD0\u554A"},
+            {"a pair whose second byte could lead, then digits",
+             Bytes({0xB0, 0xB0, 0x30, 0x81, 0x30}),
+             {2, 1, 1, 1},
+             u"\u978D"
+             u"0\uFFFD"
+             u"0"},
         },
         {},
+        Utf16Cases(),
+        Utf16Cases(),
     };
     const CodePage cp = GetParam();
     for (const Case& c : cases[cp]) {
@@ -303,8 +481,9 @@ TEST_P(EachCodePage, CharactersAndTheirUnits) {
         for (const std::size_t length : c.lengths) {
             for (std::size_t pos = start; pos < start + length; ++pos)
                 EXPECT_EQ(CharStart(cp, c.bytes, pos), start) << pos;
+            const std::u16string alone = ToUtf16(cp, c.bytes.substr(start, length));
             EXPECT_EQ(DecodeChar(cp, c.bytes, start, length).valid,
-                      ToUtf16(cp, c.bytes.substr(start, length)) != u"\uFFFD");
+                      alone != u"\uFFFD" && !(alone.size() == 1 && IsSurrogate(alone[0])));
             start += length;
         }
         EXPECT_EQ(CharStart(cp, c.bytes, c.bytes.size()), c.bytes.size());
@@ -324,8 +503,26 @@ std::vector<std::string> AnyBytes() {
         texts.push_back(text);
     }
     std::mt19937 pick(17);
-    const std::string pieces[] = {"a",    "\r",       "é",    "中",       "😀",        "\x80",
-                                  "\xE4", "\xF0\x9F", "\xFF", "\xD6\xD0", "\x81\x61", "\x81"};
+    const std::string pieces[] = {"a",
+                                  "\r",
+                                  "é",
+                                  "中",
+                                  "😀",
+                                  "\x80",
+                                  "\xE4",
+                                  "\xF0\x9F",
+                                  "\xFF",
+                                  "\xD6\xD0",
+                                  "\x81\x61",
+                                  "\x81",
+                                  "7",
+                                  "\x81\x30",
+                                  "\x81\x30\x81\x30",
+                                  "\x95\x32\x82\x36",
+                                  "\xED\xA0\x80",
+                                  "\xED\xB3\xBF",
+                                  "\xF9\x80",
+                                  "\xFB"};
     for (int round = 0; round < 300; ++round) {
         std::string text;
         for (int n = round % 40; n > 0; --n)
@@ -382,6 +579,40 @@ TEST_P(EachCodePage, DefinedCharactersRoundTrip) {
     EXPECT_EQ(FromUtf16(cp, ToUtf16(cp, text)), text);
     for (std::size_t pos = 0; pos < text.size(); pos += CharLength(cp, text, pos))
         EXPECT_TRUE(DecodeChar(cp, text, pos, CharLength(cp, text, pos)).valid) << pos;
+}
+
+// What a code page can hold comes back whole; the first character it cannot hold is named.
+TEST_P(EachCodePage, CharactersTheCodePageCannotHold) {
+    struct Case {
+        std::u16string text;
+        std::optional<char32_t> notHeld;
+    };
+    const PerCodePage<std::vector<Case>> cases{
+        {
+            {u"中a😀한㐀", std::nullopt}, // all but the first two in four bytes
+            {u"a\u01F9b", 0x1F9},        // GB18030 has it in two bytes only
+            {u"\uFFFD", 0xFFFD},
+            {u"x\xD800", 0xD800},
+            {u"\xDC00\xD800", 0xDC00},
+        },
+        {
+            {u"中a😀한\uFFFD", std::nullopt},
+            {u"x\xD800"
+             u"y",
+             0xD800},
+            {u"\xDE00", 0xDE00},
+        },
+        {{u"中a😀한\uFFFD\xD800\xDC00\xDC00", std::nullopt}},
+        {{u"中a😀한\uFFFD\xD800\xDC00\xDC00", std::nullopt}},
+    };
+    const CodePage cp = GetParam();
+    for (const Case& c : cases[cp]) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(FirstCharNotHeld(cp, c.text), c.notHeld);
+        if (!c.notHeld) {
+            EXPECT_EQ(ToUtf16(cp, FromUtf16(cp, c.text)), c.text);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCodePage, EachCodePage, EveryCodePage(), CodePageTestName);

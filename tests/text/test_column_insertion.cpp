@@ -103,25 +103,50 @@ TEST(InsertAtColumns, ATrailByteWithALetterValueIsNoColumnOfItsOwn) {
               std::string("\x81") + "aXb");
 }
 
+// GB18030's four-byte characters: 𠀀 beyond the BMP is two columns, 㐀 one; their digit bytes
+// are no columns of their own.
+TEST(InsertAtColumns, FourByteCharactersAreNeverCut) {
+    const std::string line = Gbk("9𠀀㐀0");
+    ASSERT_EQ(line, "9\x95"
+                    "2\x82"
+                    "6\x81"
+                    "9\xEE"
+                    "90");
+    const char* const expected[] = {"|9𠀀㐀0", "9|𠀀㐀0", "9|𠀀㐀0",
+                                    "9𠀀|㐀0", "9𠀀㐀|0", "9𠀀㐀0|"};
+    for (std::int64_t column = 1; column <= 6; ++column)
+        EXPECT_EQ(text::InsertAtColumns(CodePage::Gbk, line, Columns({column}), "|"),
+                  Gbk(expected[column - 1]))
+            << column;
+}
+
 class InsertAtColumnsInEveryCodePage : public testing::TestWithParam<CodePage> {};
 
-// Columns count UTF-16 units: the edge character is one in GBK, a surrogate pair in UTF-8.
-TEST_P(InsertAtColumnsInEveryCodePage, CountsUnitsAndNeverCutsACharacter) {
-    struct Case {
-        Columns columns;
-        std::string_view expected;
+struct ColumnCase {
+    Columns columns;
+    std::string_view expected;
+};
+
+// Where the edge character is a surrogate pair: columns 1 2 3-4 5 6, 7 after the end.
+std::vector<ColumnCase> PairColumnCases() {
+    return {
+        {{1, 2, 3, 5, 6, 7}, "|中|文|😀|a|b|"},
+        {{4}, "中文|😀ab"},    // the second unit of the pair: before the character
+        {{3, 4}, "中文|😀ab"}, // and the place gets the content once
+        {{5}, "中文😀|ab"},
+        {{8}, "中文😀ab"}, // beyond the end
     };
+}
+
+// Columns count UTF-16 units: the edge character is one in GBK, a surrogate pair in the others.
+TEST_P(InsertAtColumnsInEveryCodePage, CountsUnitsAndNeverCutsACharacter) {
+    using Case = ColumnCase;
     const PerCodePage<std::vector<Case>> cases{
         // GBK: columns 1 2 3 4 5, 6 after the end.
         {{{1, 2, 3, 4, 5, 6}, "|中|文|😀|a|b|"}, {{4}, "中文😀|ab"}, {{7}, "中文😀ab"}},
-        // UTF-8: columns 1 2 3-4 5 6, 7 after the end.
-        {
-            {{1, 2, 3, 5, 6, 7}, "|中|文|😀|a|b|"},
-            {{4}, "中文|😀ab"},    // the second unit of the pair: before the character
-            {{3, 4}, "中文|😀ab"}, // and the place gets the content once
-            {{5}, "中文😀|ab"},
-            {{8}, "中文😀ab"}, // beyond the end
-        },
+        PairColumnCases(),
+        PairColumnCases(),
+        PairColumnCases(),
     };
     const CodePage cp = GetParam();
     const std::string line = InCodePage(cp, "中文😀ab");
@@ -130,13 +155,25 @@ TEST_P(InsertAtColumnsInEveryCodePage, CountsUnitsAndNeverCutsACharacter) {
             << c.columns[0];
 }
 
+struct UndecodableCase {
+    std::string line;
+    std::size_t units;
+    Columns columns;
+    std::string content, expected;
+};
+
+// A lone surrogate and a file's odd last byte: one column each.
+UndecodableCase UndecodableInUtf16() {
+    return {"a\xED\xA0\x80"
+            "b\xF8\x8A",
+            4,
+            {2, 3, 4, 5},
+            "|",
+            "a|\xED\xA0\x80|b|\xF8\x8A|"};
+}
+
 TEST_P(InsertAtColumnsInEveryCodePage, UndecodableBytesSurviveAndCountOneColumnEach) {
-    struct Case {
-        std::string line;
-        std::size_t units;
-        Columns columns;
-        std::string content, expected;
-    };
+    using Case = UndecodableCase;
     const PerCodePage<Case> cases{
         // A lone lead byte, a pair the code page does not define, and 0xFF.
         {std::string("a\x81") + "1\xA2\xA0" + "c\xFF",
@@ -151,6 +188,8 @@ TEST_P(InsertAtColumnsInEveryCodePage, UndecodableBytesSurviveAndCountOneColumnE
          {2, 3},
          "中",
          "\xE4中\xB8中a"},
+        UndecodableInUtf16(),
+        UndecodableInUtf16(),
     };
     const Case& c = cases[GetParam()];
     ASSERT_EQ(codepage::Utf16Length(GetParam(), c.line), c.units);

@@ -183,13 +183,37 @@ TEST_P(InsertionPassesInEveryCodePage, PositionsEdgesAndPaddingGiveTheExactBytes
     };
     const Case cases[] = {
         // Column 4: after the edge character in GBK, on the second unit of its pair in UTF-8.
-        {"中文😀\r\nab\r\n", "值", "2,4", "", {"中值文😀值\r\na值b\r\n", "中值文值😀\r\na值b\r\n"}},
-        {"中文\r\n😀\r\n", "【", "", "前后", {"【中文【\r\n【😀【\r\n", "【中文【\r\n【😀【\r\n"}},
-        {"中文\r\n😀\r\n", "'", "1", "后面", {"'中文'\r\n'😀'\r\n", "'中文'\r\n'😀'\r\n"}},
+        {"中文😀\r\nab\r\n",
+         "值",
+         "2,4",
+         "",
+         {"中值文😀值\r\na值b\r\n", "中值文值😀\r\na值b\r\n", "中值文值😀\r\na值b\r\n",
+          "中值文值😀\r\na值b\r\n"}},
+        {"中文\r\n😀\r\n",
+         "【",
+         "",
+         "前后",
+         {"【中文【\r\n【😀【\r\n", "【中文【\r\n【😀【\r\n", "【中文【\r\n【😀【\r\n",
+          "【中文【\r\n【😀【\r\n"}},
+        {"中文\r\n😀\r\n",
+         "'",
+         "1",
+         "后面",
+         {"'中文'\r\n'😀'\r\n", "'中文'\r\n'😀'\r\n", "'中文'\r\n'😀'\r\n", "'中文'\r\n'😀'\r\n"}},
         // Padding decides by columns and repeats the pad once per missing byte: 中 is two bytes
         // in GBK, three in UTF-8.
-        {"a\r\n中\r\nabc\r\n", "0", "", "前补", {"00a\r\n0中\r\nabc\r\n", "00a\r\n中\r\nabc\r\n"}},
-        {"a\r\n中\r\nabc\r\n", "0", "", "后补", {"a00\r\n中0\r\nabc\r\n", "a00\r\n中\r\nabc\r\n"}},
+        {"a\r\n中\r\nabc\r\n",
+         "0",
+         "",
+         "前补",
+         {"00a\r\n0中\r\nabc\r\n", "00a\r\n中\r\nabc\r\n", "00a\r\n中\r\nabc\r\n",
+          "00a\r\n中\r\nabc\r\n"}},
+        {"a\r\n中\r\nabc\r\n",
+         "0",
+         "",
+         "后补",
+         {"a00\r\n中0\r\nabc\r\n", "a00\r\n中\r\nabc\r\n", "a00\r\n中\r\nabc\r\n",
+          "a00\r\n中\r\nabc\r\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + c.positions);
@@ -206,7 +230,10 @@ TEST_P(InsertionPassesInEveryCodePage, PaddingOverflowCountsTheContentInUnits) {
     };
     // MaxCol 5. GBK: the edge character is one unit, so "abcd" fits with it. UTF-8: two units +
     // 2 columns fit; + 4 do not.
-    const PerCodePage<Outcome> expected{{true, "😀😀ab\r\nabcd\r\n"}, {false, "😀😀ab\r\nabcd\r\n"}};
+    const PerCodePage<Outcome> expected{{true, "😀😀ab\r\nabcd\r\n"},
+                                        {false, "😀😀ab\r\nabcd\r\n"},
+                                        {false, "😀😀ab\r\nabcd\r\n"},
+                                        {false, "😀😀ab\r\nabcd\r\n"}};
     document.SetWholeText("ab\r\nabcd\r\n");
     EXPECT_EQ(Run("😀", "", "前补"), expected[GetParam()].completed);
     EXPECT_EQ(document.WholeText(), InCodePage(GetParam(), expected[GetParam()].after));

@@ -83,6 +83,49 @@ TEST_F(LineAppenderTest, TheTextDecidesTheCodePageAndSavesByteForByte) {
     }
 }
 
+// A UTF-16 file, by its mark, is taken as it is: LF stays LF, a NUL stays, and its units, a lone
+// surrogate and an odd last byte included, come back byte for byte.
+TEST_F(LineAppenderTest, AUtf16FileIsTakenWholeAndWrittenBackByteForByte) {
+    const auto le = [](std::u16string_view units) {
+        std::string bytes;
+        for (const char16_t unit : units) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    };
+    const std::string longLine(3 << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"an Excel export", le(u"\uFEFF编号\t姓名\r\n1\t王五\r\n"), "编号\t姓名\r\n1\t王五\r\n"},
+        {"LF lines, a NUL, a lone CR", le(std::u16string_view(u"\uFEFFa\nb\0c\rd", 8)),
+         std::string("a\nb\0c\rd", 7)},
+        {"a lone surrogate, an odd byte", le(u"\uFEFF\xD83Dx") + "\x0A", "\xED\xA0\xBDx\xF8\x8A"},
+        {"several runs", le(u"\uFEFF中") + le(std::u16string(longLine.begin(), longLine.end())),
+         "中" + longLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(scratch.Path() / "t.txt", c.bytes);
+        EditorModel editor;
+        AppendFileLines(editor, scratch.Path() / "t.txt");
+        EXPECT_EQ(editor.DocumentCodePage(), CodePage::Utf16Le);
+        EXPECT_TRUE(editor.HasByteOrderMark());
+        EXPECT_EQ(editor.WholeText(), c.text);
+        EXPECT_EQ("\xFF\xFE" + codepage::Utf16FileBytes(false, editor.WholeText()), c.bytes);
+        EXPECT_NO_THROW(editor.Check());
+    }
+    WriteBytes(scratch.Path() / "t.txt", std::string("\xFE\xFF\x4E\x2D\x00\x0A", 6));
+    EditorModel editor;
+    AppendFileLines(editor, scratch.Path() / "t.txt");
+    EXPECT_EQ(editor.DocumentCodePage(), CodePage::Utf16Be);
+    EXPECT_EQ(editor.WholeText(), "中\n");
+}
+
 // The runs go in under the code page the bytes so far point to; the end may change it, and the
 // columns follow.
 TEST_F(LineAppenderTest, ACodePageDecidedLateCountsTheWholeTextAgain) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppError.h"
+#include "Ascii.h"
 #include "CodePage.h"
 #include "EveryCodePage.h"
 #include "TestFiles.h"
@@ -127,8 +128,35 @@ TEST_F(Editor, DeletingWhatIsNotThereLeavesTheEditorAlone) {
     EXPECT_EQ(editor.SelectionLength(), 3);
 }
 
+// Where a pass may leave a four-byte character that the text did not have, or cut one.
+bool LeadByteBeforeDigit(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (codepage::Gbk::IsLeadByte(static_cast<unsigned char>(text[i])) &&
+            ascii::IsDigit(static_cast<unsigned char>(text[i + 1])))
+            return true;
+    return false;
+}
+
+// A digit that is a character of its own goes, whatever removing it joins; a four-byte
+// character stays whole.
+TEST_F(Editor, DigitsOfTheirOwnGoAndFourByteCharactersStay) {
+    Load("\x81"
+         "50\x81"
+         "0|\x81"
+         "0\x81"
+         "0|5\x81"
+         "0\x81"
+         "0");
+    functions.DeleteDigits(editor);
+    EXPECT_EQ(editor.WholeText(), "\x81\x81|\x81"
+                                  "0\x81"
+                                  "0|\x81"
+                                  "0\x81"
+                                  "0");
+}
+
 // One pass per character (digits 1-9 then 0; letters a-z then A-Z) must give the same text as the
-// single sweep.
+// single sweep, where no pass joins a lead byte and digits into a four-byte character.
 TEST_F(Editor, DigitsAndLettersGoAsIfRemovedOnePassPerCharacter) {
     std::mt19937 random(7);
     const std::string alphabet = std::string("aZ9 0\x81\xB0\xA1\xFF\x7F\x40\r\n", 13);
@@ -141,8 +169,13 @@ TEST_F(Editor, DigitsAndLettersGoAsIfRemovedOnePassPerCharacter) {
               std::pair{&TStringFunction::DeleteLetters,
                         std::string("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")}}) {
             std::string expected = text;
-            for (const char c : characters)
+            bool leadBeforeDigit = false;
+            for (const char c : characters) {
                 expected = text::ReplaceAll(CodePage::Gbk, expected, std::string(1, c), "");
+                leadBeforeDigit = leadBeforeDigit || LeadByteBeforeDigit(expected);
+            }
+            if (leadBeforeDigit)
+                continue;
             Load(text);
             (functions.*command)(editor);
             ASSERT_EQ(editor.WholeText(), expected);
@@ -395,6 +428,8 @@ TEST_P(CodePageDocument, CountersLookAtBytesAndAtCharacters) {
             // one high byte (FF), no character.
             {"a中文 😀é\x7F\xFF", 1, 13, 4},
         },
+        {{"a中文 😀é\x7F\xFF", 1, 13, 4}},
+        {{"a中文 😀é\x7F\xFF", 1, 13, 4}},
     };
     for (const Case& c : cases[GetParam()]) {
         EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
