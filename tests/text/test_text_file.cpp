@@ -413,6 +413,11 @@ protected:
             GetParam().nodes, [](const Node& node) { return node.owner != Owner::Saver; });
         if (needsRoot && !root)
             GTEST_SKIP() << "only root can make a file of another user or group";
+        // A freshly unpacked build root can leave "/" closed to all but root, which no real
+        // system does: the saver reaches its state folder and /proc by absolute paths.
+        struct stat top {};
+        if (root && ::stat("/", &top) == 0 && !(top.st_mode & S_IXOTH))
+            ::chmod("/", (top.st_mode & 07777) | S_IXOTH);
         char pattern[] = "/tmp/save_as_user_XXXXXX";
         base = ::mkdtemp(pattern);
         ::chmod(base.c_str(), 0755); // the saver must reach the row's folder
