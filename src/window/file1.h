@@ -124,6 +124,7 @@ private:
     void CreatePopupMenu();
     void ConnectHandlers();
     void FitLabelsToCaptions();
+    void LayOutFigures();
 
     hint::ColourGenerator labelColours_; // Timer2Timer's colours, the same at every start
 };
