@@ -304,12 +304,15 @@ void TForm1::ConnectHandlers() {
     const auto run = [this](void (TForm1::*handler)()) {
         return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
     };
-    connect(btnOK, &QPushButton::clicked, this, run(&TForm1::btnOKClick));
-    connect(btnOpen, &QPushButton::clicked, this, run(&TForm1::btnOpenClick));
+    const auto command = [this](void (TForm1::*handler)()) {
+        return [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btnOK, &QPushButton::clicked, this, command(&TForm1::btnOKClick));
+    connect(btnOpen, &QPushButton::clicked, this, command(&TForm1::btnOpenClick));
     connect(btnClose, &QPushButton::clicked, this, run(&TForm1::btnCloseClick));
-    connect(Buttonopentxt, &QPushButton::clicked, this, run(&TForm1::ButtonopentxtClick));
-    connect(bt_add, &QPushButton::clicked, this, run(&TForm1::bt_addClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TForm1::Button1Click));
+    connect(Buttonopentxt, &QPushButton::clicked, this, command(&TForm1::ButtonopentxtClick));
+    connect(bt_add, &QPushButton::clicked, this, command(&TForm1::bt_addClick));
+    connect(Button1, &QPushButton::clicked, this, command(&TForm1::Button1Click));
     connect(Timer1, &QTimer::timeout, this, run(&TForm1::Timer1Timer));
     connect(Timer2, &QTimer::timeout, this, run(&TForm1::Timer2Timer));
     connect(mFileView, &EditorView::DoubleClicked, this, run(&TForm1::mFileDblClick));
@@ -445,5 +448,5 @@ void TForm1::dropEvent(QDropEvent* event) {
     // Handled after the drop has finished, as the shell's message was, so a long load does not
     // keep the dragging program waiting.
     QMetaObject::invokeMethod(
-        this, [this, paths] { RunHandler([&] { WMDropFiles(paths); }); }, Qt::QueuedConnection);
+        this, [this, paths] { RunCommand([&] { WMDropFiles(paths); }); }, Qt::QueuedConnection);
 }

@@ -1,6 +1,5 @@
 // The metrics refresh and the insertion command.
 #include <QAbstractListModel>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,28 +134,6 @@ private:
     QPointer<QWidget> focusMovedTo_;
 };
 
-// The editor follows in batches and the window shows the busy cursor while the passes run.
-class PassRun {
-public:
-    explicit PassRun(EditorModel& document) : buffered_(document) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~PassRun() { RestoreCursor(); }
-    PassRun(const PassRun&) = delete;
-    PassRun& operator=(const PassRun&) = delete;
-
-    // Before a message: the user answers it with the ordinary cursor.
-    void RestoreCursor() {
-        if (!cursorRestored_)
-            QApplication::restoreOverrideCursor();
-        cursorRestored_ = true;
-    }
-
-private:
-    BufferedPaintScope buffered_;
-    bool cursorRestored_ = false;
-};
-
 // Every item between commas must be a whole number (a failure ends the command) no greater
 // than MaxCol. A greater one is refused with its own text; the items after it are not read.
 bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButtons& buttons) {
@@ -228,7 +205,7 @@ void TForm1::bt_addClick() {
         return;
     std::optional<QString> overflow;
     {
-        PassRun run(mFile);
+        BufferedPaintScope buffered(mFile);
         if (!inputs.positions.empty())
             text::PositionPass(mFile, inputs, ProcessMessages);
         const bool everyLineDone =
@@ -236,10 +213,8 @@ void TForm1::bt_addClick() {
             text::EdgeModePass(mFile, inputs, CurrentMaxCol, ProcessMessages);
         if (!everyLineDone)
             overflow = OverflowMessage(inputs.mode);
-        if (overflow) {
-            run.RestoreCursor();
+        if (overflow)
             Refuse(*overflow, nullptr);
-        }
     } // buffered paint off
     ClearInputs(*this);
     buttons.Enable();

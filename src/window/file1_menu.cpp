@@ -108,7 +108,7 @@ void TForm1::CreatePopupMenu() {
         QAction* action = PopupMenu1->addAction(shown[i]);
         action->setObjectName(kMenuEntries[i].name);
         connect(action, &QAction::triggered, this, [this, handler = kMenuEntries[i].handler] {
-            RunHandler([this, handler] { (this->*handler)(); });
+            RunCommand([this, handler] { (this->*handler)(); });
         });
     }
 }

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSet>
@@ -26,6 +27,38 @@
 #include "file1.h"
 
 namespace {
+
+// The toolkit's own box, looked at while it waits for its answer: wide enough for its whole
+// title in a title bar's larger bold font, beside the bar's icon and buttons, even with a
+// message of one character; the ordinary cursor over it though a command is busy. First in
+// this file: the exit tests ask the application to quit, after which no box waits.
+TEST(ErrorReportBox, IsWideEnoughForItsWholeTitle) {
+    QWidget owner;
+    owner.show();
+    SetErrorReportOwner(&owner);
+    int shownWidth = 0;
+    QFont titleFont;
+    Qt::CursorShape cursor = Qt::BlankCursor;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+                shownWidth = box->width();
+                titleFont = box->font();
+                cursor = QGuiApplication::overrideCursor()->shape();
+                box->accept();
+            }
+    });
+    {
+        const BusyCursor busy; // the report of a failed command
+        ShowErrorReport("x");
+    }
+    EXPECT_EQ(cursor, Qt::ArrowCursor); // the user answers with the ordinary cursor
+    SetErrorReportOwner(nullptr);
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    EXPECT_GE(shownWidth,
+              metrics.horizontalAdvance(ApplicationTitle()) * 5 / 4 + 4 * metrics.height());
+}
 
 class MainWindow : public ::testing::Test {
 protected:

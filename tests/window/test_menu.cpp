@@ -2,6 +2,7 @@
 // replace-all, clear, statistics and the font dialog, each run through its menu entry.
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -61,6 +61,20 @@ protected:
 };
 
 // The menu.
+
+// A long command shows the busy cursor from its start to its end; the statistics report
+// stands for every entry, since all of them run the same way.
+TEST_F(Menu, EntriesRunUnderTheBusyCursor) {
+    Load("abc");
+    std::optional<Qt::CursorShape> shapeDuringTheCommand;
+    platform.onMessageBox = [&](const FakePlatform::Message&) {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            shapeDuringTheCommand = cursor->shape();
+    };
+    Click("N20");
+    EXPECT_EQ(shapeDuringTheCommand, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
 
 struct Caption {
     const char* name;
