@@ -260,7 +260,7 @@ void TForm1::CreateControls() {
     btnOK = MakeButton(this, "btnOK", "保存内容", {317, 175, 75, 25});
     fileDir = MakeEdit(this, "fileDir", {}, {74, 32, 234, 21}, Label2->text());
     mFile.SetWholeText("mFile");
-    mFileView = Named(new EditorView(mFile, this), "mFile", {0, 190, 311, 260}, "mFile");
+    mFileView = Named(new EditorView(mFile, this), "mFile", {0, 190, 311, 260}, "文件内容");
     mFileView->SetEditorFont(font(), palette().color(QPalette::WindowText));
     mFileView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mFileView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -364,6 +364,19 @@ void TForm1::LayOutFigures() {
     Label8->resize(Label8->sizeHint());
 }
 
+// A figure reads to assistive tools with the caption before it ("总行数：1000000"); the caret
+// text carries its own captions.
+void TForm1::ShowFigures(const QString& lineCount, const QString& maxCol, const QString& caret) {
+    const auto show = [](QLabel* figure, const QLabel* caption, const QString& text) {
+        figure->setText(text);
+        if (const QString name = caption->text() + text; figure->accessibleName() != name)
+            figure->setAccessibleName(name);
+    };
+    show(Label5, Label4, lineCount);
+    show(Label7, Label6, maxCol);
+    Label8->setText(caret);
+}
+
 void TForm1::FormCreate() {
     if (const QScreen* shownOn = screen())
         move(shownOn->availableGeometry().center() - rect().center());
@@ -376,9 +389,7 @@ void TForm1::FormCreate() {
     ClearField(fileName);
     btnOpen->hide();
     btnAppend->hide();
-    Label5->setText("0");
-    Label7->setText("0");
-    Label8->setText("[当前列：0    当前行：0]");
+    ShowFigures("0", "0", "[当前列：0    当前行：0]");
     FitLabelsToCaptions();
     for (QLineEdit* field : {ComboBox1->lineEdit(), Edit1, Edit2, Edit3})
         ClearField(field);

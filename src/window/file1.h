@@ -125,6 +125,7 @@ private:
     void ConnectHandlers();
     void FitLabelsToCaptions();
     void LayOutFigures();
+    void ShowFigures(const QString& lineCount, const QString& maxCol, const QString& caret);
 
     hint::ColourGenerator labelColours_; // Timer2Timer's colours, the same at every start
 };

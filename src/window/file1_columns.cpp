@@ -166,10 +166,9 @@ QString OverflowMessage(const std::string& mode) {
 void TForm1::Timer1Timer() {
     if (mFile.IsBlank())
         return;
-    Label5->setText(QString::number(mFile.LineCount()));
     MaxCol = LongestLineColumns(mFile) + 1;
-    Label7->setText(QString::number(MaxCol));
-    Label8->setText(CaretText(mFile.CaretPosition()));
+    ShowFigures(QString::number(mFile.LineCount()), QString::number(MaxCol),
+                CaretText(mFile.CaretPosition()));
     if (text::IsBlank(ToCodePageBytes(CodePage::Gbk, ComboBox1->currentText()))) {
         ComboBox1->clear();
         ColumnList(ComboBox1).Fill(MaxCol);

@@ -1,5 +1,6 @@
 // The main window after start-up, the default error report, the exit path and the clipboard.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -95,6 +96,7 @@ TEST_F(MainWindow, WindowedControlsSitAtTheirPlacesAndOnlyTheUnusedOnesAreHidden
         EXPECT_FALSE(control->accessibleName().isEmpty());
     }
     EXPECT_EQ(form.mFileView->objectName(), "mFile");
+    EXPECT_EQ(form.mFileView->accessibleName(), "文件内容");
     EXPECT_EQ(form.fileName->accessibleName(), "文件名：");
     EXPECT_EQ(form.ComboBox2->accessibleName(), "↓前后设置↓");
     EXPECT_EQ(form.btnClose->accessibleName(), "退出");
@@ -288,6 +290,21 @@ TEST_F(MainWindow, FiguresOfUpToNineDigitsReadWholeAndApart) {
             EXPECT_LT(bottom, dashesBelow);
         }
     }
+}
+
+// What a screen reader reads of the figures: each with its caption.
+TEST_F(MainWindow, FiguresReadToAssistiveToolsWithTheirCaptions) {
+    for (int i = 0; i < 1000; ++i)
+        form.mFile.AppendLine("abc");
+    form.mFile.SetSelection(0, 0);
+    form.Timer1Timer();
+    const std::pair<QLabel*, QString> figures[] = {
+        {form.Label5, "总行数：1000"},
+        {form.Label7, "最大列数：4"},
+        {form.Label8, "[当前列：1    当前行：1]"},
+    };
+    for (const auto& [label, read] : figures)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), read);
 }
 
 TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {
