@@ -7,6 +7,8 @@ PACKAGES := g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-pl
 # The package checks and the Chinese input-method test.
 PACKAGES += file lintian appstream desktop-file-utils python3 dbus-daemon \
             fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
+# Saving on real file systems: btrfs images, ACLs and extended attributes.
+PACKAGES += btrfs-progs acl attr
 # What the benchmark needs beyond the build: the accessibility figures run the real window with
 # an AT-SPI client on a session bus of their own.
 BENCH_PACKAGES := xvfb xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -5,7 +5,6 @@
 
 BenchWindow::BenchWindow() {
     SetPlatform(&platform_);
-    StrFunc = &functions_;
     form_ = std::make_unique<TForm1>();
     form_->Timer1->stop();
     form_->Timer2->stop();
@@ -15,7 +14,6 @@ BenchWindow::BenchWindow() {
 
 BenchWindow::~BenchWindow() {
     form_.reset();
-    StrFunc = nullptr;
     SetPlatform(nullptr);
 }
 

@@ -8,7 +8,6 @@
 #include "Bench.h"
 #include "EditorView.h"
 #include "Platform.h"
-#include "StringFunctions.h"
 #include "file1.h"
 
 // Shows nothing and waits for nothing, so no box or dialog stops a figure; the event loop
@@ -16,6 +15,8 @@
 class SilentPlatform : public Platform {
 public:
     void MessageBox(QWidget*, const QString&, const QString&, Icon) override {}
+    bool Ask(QWidget*, const QString&, const QString&) override { return true; }
+    std::unique_ptr<Progress> StartProgress(QWidget*, const QString&) override { return {}; }
     std::optional<QString> OpenFile(QWidget*, const OpenDialog&) override { return {}; }
     std::optional<QString> SaveFile(QWidget*, const SaveDialog&) override { return {}; }
     std::optional<FontChoice> ChooseFont(QWidget*, const FontChoice&) override { return {}; }
@@ -25,8 +26,8 @@ public:
     void ProcessEvents() override { QCoreApplication::processEvents(); }
 };
 
-// A shown main window with the silent platform and the text functions installed. Its timers
-// are stopped, so no refresh lands in a figure unless the command itself starts one.
+// A shown main window with the silent platform. Its timers are stopped, so no refresh lands in a
+// figure unless the command itself starts one.
 class BenchWindow {
 public:
     BenchWindow();
@@ -50,6 +51,5 @@ public:
 
 private:
     SilentPlatform platform_;
-    TStringFunction functions_;
     std::unique_ptr<TForm1> form_;
 };

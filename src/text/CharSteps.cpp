@@ -1,12 +1,11 @@
-#include "CharSteps.h"
-
+// The editor's caret steps over characters and words, in the bytes of its code page.
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "Ascii.h"
 #include "CodePage.h"
-
-namespace charsteps {
+#include "EditorModel.h"
 
 namespace {
 
@@ -65,8 +64,8 @@ std::size_t RunStart(const std::vector<CharSpan>& spans, std::size_t i, WordClas
     return i;
 }
 
-} // namespace
-
+// The length of the character at the start of `text` (four bytes are enough): its bytes, 2
+// for CR LF, 0 for no text.
 Offset NextCharLength(CodePage cp, std::string_view text) {
     if (text.empty())
         return 0;
@@ -75,7 +74,8 @@ Offset NextCharLength(CodePage cp, std::string_view text) {
     return Offset(codepage::CharLength(cp, text, 0));
 }
 
-Offset PreviousCharStart(CodePage cp, std::string_view text) {
+// Where the character before the end of `text` starts; `text` begins at a character start.
+Offset PreviousCharStartIn(CodePage cp, std::string_view text) {
     if (text.empty())
         return 0;
     if (text.ends_with("\r\n"))
@@ -83,7 +83,8 @@ Offset PreviousCharStart(CodePage cp, std::string_view text) {
     return Offset(codepage::CharStart(cp, text, text.size() - 1));
 }
 
-Offset NextWordStart(CodePage cp, std::string_view line, Offset at) {
+// Past the run holding `at`, then past the blanks after it. `at` < line.size().
+Offset NextWordStartIn(CodePage cp, std::string_view line, Offset at) {
     const auto spans = CharSpans(cp, line);
     std::size_t i = CharIndexAt(spans, at, Offset(line.size()));
     i = RunEnd(spans, i, spans[i].cls);
@@ -91,7 +92,8 @@ Offset NextWordStart(CodePage cp, std::string_view line, Offset at) {
     return StartOf(spans, i, Offset(line.size()));
 }
 
-Offset PreviousWordStart(CodePage cp, std::string_view line, Offset at) {
+// Back over the blanks before `at`, then over the run before them. 0 < `at` <= line.size().
+Offset PreviousWordStartIn(CodePage cp, std::string_view line, Offset at) {
     const auto spans = CharSpans(cp, line);
     std::size_t i = CharIndexAt(spans, at, Offset(line.size()));
     i = RunStart(spans, i, WordClass::Blank);
@@ -100,7 +102,7 @@ Offset PreviousWordStart(CodePage cp, std::string_view line, Offset at) {
     return StartOf(spans, i, Offset(line.size()));
 }
 
-std::pair<Offset, Offset> WordAround(CodePage cp, std::string_view line, Offset at) {
+std::pair<Offset, Offset> WordAroundIn(CodePage cp, std::string_view line, Offset at) {
     const auto spans = CharSpans(cp, line);
     if (spans.empty())
         return {at, at};
@@ -111,4 +113,67 @@ std::pair<Offset, Offset> WordAround(CodePage cp, std::string_view line, Offset 
             StartOf(spans, RunEnd(spans, i, cls), length)};
 }
 
-} // namespace charsteps
+// Selects [from, to) and deletes it as one recorded change.
+void DeleteRange(EditorModel& model, Offset from, Offset to) {
+    if (from == to)
+        return;
+    model.SetAnchorAndCaret(from, to, false);
+    model.DeleteSelection();
+}
+
+} // namespace
+
+Offset EditorModel::NextCharStart(Offset p) const {
+    return p + NextCharLength(DocumentCodePage(), TextRange(p, p + 4));
+}
+
+Offset EditorModel::PreviousCharStart(Offset p) const {
+    if (p <= 0)
+        return 0;
+    // The character before p starts at most four bytes back: the bytes from the start of the
+    // character holding p - 4 hold it, or the line break in front of it.
+    const Offset from = CharStartAt(std::max<Offset>(0, p - 4));
+    return from + PreviousCharStartIn(DocumentCodePage(), TextRange(from, p));
+}
+
+Offset EditorModel::NextWordStart(Offset p) const {
+    const LineIndex piece = LineFromOffset(p);
+    const Offset start = LineStartOffset(piece);
+    const std::string line = LineAt(piece);
+    if (p - start >= Offset(line.size()))
+        return piece < PieceCount() - 1 ? LineStartOffset(piece + 1) : p;
+    return start + NextWordStartIn(DocumentCodePage(), line, p - start);
+}
+
+Offset EditorModel::PreviousWordStart(Offset p) const {
+    const LineIndex piece = LineFromOffset(p);
+    const Offset start = LineStartOffset(piece);
+    if (p == start)
+        return piece > 0 ? LineStartOffset(piece - 1) + PieceLength(piece - 1) : p;
+    return start + PreviousWordStartIn(DocumentCodePage(), LineAt(piece), p - start);
+}
+
+std::pair<Offset, Offset> EditorModel::WordAround(Offset p) const {
+    const LineIndex piece = LineFromOffset(p);
+    const Offset start = LineStartOffset(piece);
+    const auto [first, end] = WordAroundIn(DocumentCodePage(), LineAt(piece), p - start);
+    return {start + first, start + end};
+}
+
+void EditorModel::DeleteBackward(bool word) {
+    if (ReadOnly())
+        return;
+    if (SelectionLength() > 0)
+        return DeleteSelection();
+    const Offset caret = Caret();
+    DeleteRange(*this, word ? PreviousWordStart(caret) : PreviousCharStart(caret), caret);
+}
+
+void EditorModel::DeleteForward(bool word) {
+    if (ReadOnly())
+        return;
+    if (SelectionLength() > 0)
+        return DeleteSelection();
+    const Offset caret = Caret();
+    DeleteRange(*this, caret, word ? NextWordStart(caret) : NextCharStart(caret));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,22 +9,20 @@
 
 #include "CodePage.h"
 
-// Reading position lists and inserting new content at columns of a line. A column counts
+// Reading the position list and inserting new content at columns of a line. A column counts
 // characters of the trimmed line (one per UTF-16 code unit, so a Chinese character is one):
 // column k is the place before the k-th unit, column L + 1 the place after the last one.
 namespace text {
 
-// The items between ASCII commas, blanks kept: "1 ,3" gives "1 " and "3"; "1," ends with "".
-std::vector<std::string> SplitAtCommas(std::string_view list);
-
-// The comma-list rule: blanks (1-32) around items are passed over, a blank run or a comma
-// separates items, a double-quoted item may hold anything ("" inside stands for one quote),
-// a comma after a comma (or at the start) gives an empty item, a closing comma one more.
-std::vector<std::string> ReadCommaList(std::string_view list);
-
-// The numbers of a list read by the comma-list rule. Throws AppError for an item that is not
-// a whole number; a list that passed the position check never does.
-std::vector<std::int64_t> ListedColumns(std::string_view list);
+// The position list as the insertion command reads it, once: split at every ASCII comma (blanks
+// stay inside the items, "1," ends with an empty item), each item read as a whole number in list
+// order and checked against maxCol. An item that is no whole number throws AppError naming it;
+// the items after the first failing one are not read.
+struct PositionList {
+    std::vector<std::int64_t> columns;      // every item's number, in list order, when all passed
+    std::optional<std::string> aboveMaxCol; // else the first item above maxCol, as it stood
+};
+PositionList ReadPositionList(std::string_view list, std::int32_t maxCol);
 
 // The trimmed line with content placed before every listed column, once however often the
 // column is listed, in any order. Columns outside 1..L+1 insert nothing. The line's bytes are

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "CodePage.h"
 
@@ -24,6 +25,65 @@ struct UndoEntry {
     std::string inserted;
 };
 
+// The edits of a one-step transaction so far: the span [entry.pos, spanEnd) of the text holds
+// what was `entry.removed` before the first of them.
+struct UndoGroup {
+    bool any = false;
+    UndoEntry entry;
+    Offset spanEnd = 0;
+};
+
+// A range that was [first, first + removed) and became [first, first + inserted), joined with
+// a later replacement of [nextFirst, nextFirst + nextRemoved) by nextInserted: the one
+// replacement from the range's own before to the later one's after.
+template <typename T>
+void JoinRanges(T& first, T& removed, T& inserted, T nextFirst, T nextRemoved, T nextInserted) {
+    const T low = std::min(first, nextFirst);
+    const T high = std::max(first + inserted, nextFirst + nextRemoved); // after the first change
+    removed = high - inserted + removed - low;
+    inserted = high - nextRemoved + nextInserted - low;
+    first = low;
+}
+
+// What the listeners have not been told yet.
+struct PendingNotice {
+    bool changed = false;
+    TextChange change; // every change since the last notice, as one
+    Offset lengthBefore = 0;
+    bool selected = false;
+    bool scrollCaret = false;
+
+    // Joins a change that left the text `lengthNow` bytes long.
+    void Add(const TextChange& next, Offset lengthNow);
+};
+
+void PendingNotice::Add(const TextChange& next, Offset lengthNow) {
+    if (!changed) {
+        change = next;
+        lengthBefore = lengthNow - next.insertedBytes + next.removedBytes;
+        changed = true;
+    } else if (change.reset || next.reset) {
+        change = {0, 0, 0, true, 0, lengthBefore, lengthNow};
+    } else {
+        JoinRanges(change.firstPiece, change.piecesRemoved, change.piecesInserted, next.firstPiece,
+                   next.piecesRemoved, next.piecesInserted);
+        JoinRanges(change.at, change.removedBytes, change.insertedBytes, next.at, next.removedBytes,
+                   next.insertedBytes);
+    }
+}
+
+// Counts a nesting for its lifetime, whichever way the work ends.
+class DepthScope {
+public:
+    explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthScope() { --depth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 } // namespace
 
 struct EditorModel::Impl {
@@ -36,47 +96,130 @@ struct EditorModel::Impl {
     bool hasUndo = false;
     bool typingRun = false; // the undo entry is a run of typing that may be extended
     bool readOnly = false;
-    bool bufferedPaint = false;
     bool byteOrderMark = false;
     std::vector<EditorListener*> listeners;
+    int editDepth = 0;
+    UndoRule editRule = UndoRule::PerOperation;
+    UndoGroup group;
+    PendingNotice pending;
+    int telling = 0; // listeners being told, nested
+    bool removedWhileTelling = false;
+    int publishing = 0; // notices being told
 
     explicit Impl(Clipboard* c) : clipboard(c ? c : &ownClipboard) {}
 
+    // A listener may add or remove listeners while it is told: those added hear what comes
+    // after, those removed nothing more (their places are emptied, and dropped afterwards).
+    template <typename F> void Tell(F&& tell) {
+        if (listeners.empty())
+            return;
+        const DepthScope scope(telling);
+        const std::size_t count = listeners.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (EditorListener* l = listeners[i])
+                tell(*l);
+        if (telling == 1 && std::exchange(removedWhileTelling, false))
+            std::erase(listeners, nullptr);
+    }
+
     void NotifyChanging(Offset start, Offset end) {
-        for (EditorListener* l : listeners)
-            l->TextChanging(start, end);
+        Tell([&](EditorListener& l) { l.TextChanging(start, end); });
     }
     // Every edit of the whole text goes through here.
     void ResetAndNotify(std::string_view s) {
         const Offset oldLength = text.Length();
         NotifyChanging(0, oldLength);
-        hasUndo = false;
-        undo = {};
+        KeepUndo(UndoKind::Empty, 0, oldLength, s);
         text.Reset(s);
         SetSelectionRaw(0, 0);
         Notify({0, 0, 0, true, 0, oldLength, text.Length()});
         NotifySelection(true);
     }
+    // Outside a transaction each change is told at once; inside one it is noted, and told
+    // as part of one change when the transaction ends or a view asks.
     void Notify(const TextChange& change) {
-        for (EditorListener* l : listeners)
-            l->TextChanged(change);
+        if (editDepth == 0 && publishing == 0)
+            return TellNow([&](EditorListener& l) { l.TextChanged(change); });
+        pending.Add(change, text.Length());
     }
     void NotifySelection(bool scroll) {
-        for (EditorListener* l : listeners)
-            l->SelectionChanged(scroll);
+        if (editDepth == 0 && publishing == 0)
+            return TellNow([&](EditorListener& l) { l.SelectionChanged(scroll); });
+        pending.selected = true;
+        pending.scrollCaret |= scroll;
+    }
+    template <typename F> void TellNow(F&& tell) {
+        {
+            const DepthScope scope(publishing);
+            Tell(tell);
+        }
+        if (pending.changed || pending.selected) // changed by a listener meanwhile
+            Publish();
+    }
+    // A listener may change the text again while it is told: that change is noted and told
+    // by the loop here once every listener has heard the one before.
+    void Publish() {
+        if (publishing > 0)
+            return;
+        const DepthScope scope(publishing);
+        while (pending.changed || pending.selected) {
+            const PendingNotice notice = std::exchange(pending, {});
+            if (notice.changed)
+                Tell([&](EditorListener& l) { l.TextChanged(notice.change); });
+            if (notice.selected)
+                Tell([&](EditorListener& l) { l.SelectionChanged(notice.scrollCaret); });
+        }
+    }
+
+    // The undo history after replacing [a, b) by s, as the operation's kind and the open
+    // transaction's rule say.
+    void KeepUndo(UndoKind kind, Offset a, Offset b, std::string_view s) {
+        if (editDepth > 0 && editRule == UndoRule::OneStep)
+            return Group(a, b, s);
+        if (editDepth > 0 && editRule == UndoRule::NotUndoable)
+            kind = UndoKind::Empty;
+        if (kind == UndoKind::Record) {
+            undo = {a, text.Range(a, b), std::string(s)};
+            hasUndo = true;
+        } else if (kind == UndoKind::Empty) {
+            hasUndo = false;
+            undo = {};
+        }
+    }
+    // Widens the group's span over [a, b) before it is replaced by s.
+    void Group(Offset a, Offset b, std::string_view s) {
+        UndoEntry& e = group.entry;
+        if (!group.any) {
+            group = {true, {a, text.Range(a, b), {}}, b};
+        } else {
+            if (a < e.pos) {
+                e.removed.insert(0, text.Range(a, e.pos));
+                e.pos = a;
+            }
+            if (b > group.spanEnd) {
+                e.removed.append(text.Range(group.spanEnd, b));
+                group.spanEnd = b;
+            }
+        }
+        group.spanEnd += static_cast<Offset>(s.size()) - (b - a);
+    }
+    // A transaction that changed nothing leaves the history as it was; in a not-undoable one
+    // each change has emptied it already.
+    void EndGroup() {
+        if (editRule == UndoRule::OneStep && group.any) {
+            group.entry.inserted = text.Range(group.entry.pos, group.spanEnd);
+            undo = std::move(group.entry);
+            hasUndo = true;
+            typingRun = false; // typing after it starts an entry of its own
+        }
+        group = {};
     }
 
     // Every edit of an operation goes through here: replace [a, b) by s, caret right after s,
     // tell the listeners, keep the undo history as asked, raise the change event.
     void Edit(const std::function<void()>& onChange, Offset a, Offset b, std::string_view s,
               UndoKind undoKind) {
-        if (undoKind == UndoKind::Record) {
-            undo = {a, text.Range(a, b), std::string(s)};
-            hasUndo = true;
-        } else if (undoKind == UndoKind::Empty) {
-            hasUndo = false;
-            undo = {};
-        }
+        KeepUndo(undoKind, a, b, s);
         NotifyChanging(a, b);
         const PieceSplice splice = text.Replace(a, b, s);
         const Offset end = a + static_cast<Offset>(s.size());
@@ -114,15 +257,19 @@ struct EditorModel::Impl {
 
 EditorModel::EditorModel(Clipboard* clipboard) : d(std::make_unique<Impl>(clipboard)) {}
 EditorModel::~EditorModel() {
-    for (EditorListener* listener : std::vector(d->listeners))
-        listener->ModelDestroyed();
+    d->Tell([](EditorListener& l) { l.ModelDestroyed(); });
 }
 
 void EditorModel::AddListener(EditorListener* listener) {
     d->listeners.push_back(listener);
 }
 void EditorModel::RemoveListener(EditorListener* listener) {
-    std::erase(d->listeners, listener);
+    if (d->telling == 0)
+        std::erase(d->listeners, listener);
+    else {
+        std::ranges::replace(d->listeners, listener, nullptr);
+        d->removedWhileTelling = true;
+    }
 }
 void EditorModel::SetClipboard(Clipboard* clipboard) {
     d->clipboard = clipboard ? clipboard : &d->ownClipboard;
@@ -216,12 +363,7 @@ void EditorModel::ReplaceSelectedText(std::string_view s, bool undoable) {
     const Offset a = SelectionStart();
     const Offset b = a + SelectionLength();
     if (a == b && s.empty()) {
-        if (undoable) {
-            d->undo = {a, {}, {}};
-            d->hasUndo = true;
-        } else {
-            d->hasUndo = false;
-        }
+        d->KeepUndo(undoable ? UndoKind::Record : UndoKind::Empty, a, b, s);
         d->typingRun = false;
         return;
     }
@@ -308,15 +450,27 @@ bool EditorModel::ReadOnly() const {
 void EditorModel::SetReadOnly(bool on) {
     d->readOnly = on;
 }
-bool EditorModel::BufferedPaint() const {
-    return d->bufferedPaint;
+
+void EditorModel::BeginEdit(UndoRule rule) {
+    if (d->editDepth++ == 0)
+        d->editRule = rule;
 }
-void EditorModel::SetBufferedPaint(bool on) {
-    if (d->bufferedPaint == on)
+
+// The depth is back at 0 before the listeners are told, so what they do is outside it.
+void EditorModel::EndEdit() {
+    if (d->editDepth == 0 || --d->editDepth > 0)
         return;
-    d->bufferedPaint = on;
-    for (EditorListener* l : d->listeners)
-        l->BufferedPaintChanged(on);
+    d->EndGroup();
+    d->Publish();
+    d->Tell([](EditorListener& l) { l.EditEnded(); });
+}
+
+bool EditorModel::Editing() const {
+    return d->editDepth > 0;
+}
+
+void EditorModel::PublishChanges() {
+    d->Publish();
 }
 bool EditorModel::CanUndo() const {
     return d->hasUndo;
@@ -427,7 +581,7 @@ void EditorModel::SetDocumentCodePage(CodePage cp, bool byteOrderMark) {
     d->NotifySelection(false);
 }
 
-bool EditorModel::MoveGapTowardsCaret() {
+bool EditorModel::IdleStep() {
     return d->text.StepGapsTowards(d->caret, kGapStepBytes, kGapStepPieces);
 }
 

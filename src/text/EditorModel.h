@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TextStorage.h"
@@ -51,17 +52,28 @@ struct TextChange {
     Offset insertedBytes = 0;
 };
 
+// Inside an edit transaction the changes and the selection are noted once, after the
+// outermost transaction ends (or when a view asks for what is noted so far); outside one, each
+// operation tells its own.
 class EditorListener {
 public:
     virtual ~EditorListener() = default;
-    // Before a change: the bytes [start, end) are about to be replaced.
+    // Before each operation's change, at once: the bytes [start, end) are about to be replaced.
     virtual void TextChanging(Offset /*start*/, Offset /*end*/) {}
-    virtual void TextChanged(const TextChange& change) = 0;
-    // scrollCaret: the operation asks for the caret to be scrolled into view.
-    virtual void SelectionChanged(bool scrollCaret) = 0;
-    virtual void BufferedPaintChanged(bool on) = 0;
+    virtual void TextChanged(const TextChange& /*change*/) {}
+    // scrollCaret: an operation asked for the caret to be scrolled into view.
+    virtual void SelectionChanged(bool /*scrollCaret*/) {}
+    // After the notices of an outermost edit transaction.
+    virtual void EditEnded() {}
     // The model is being destroyed; a listener that outlives it must not call it again.
     virtual void ModelDestroyed() {}
+};
+
+// How the changes made inside an outermost edit transaction enter the one-entry undo history.
+enum class UndoRule {
+    PerOperation, // each operation inside keeps its own rule (the user's editing, clipboard, undo)
+    OneStep,      // everything the transaction changed is one undo entry
+    NotUndoable,  // every change inside empties the history; changing nothing leaves it
 };
 
 // The editor: one byte text with CR LF line breaks, a selection and a one-entry undo history.
@@ -103,8 +115,16 @@ public:
     void DeleteSelection();
     bool ReadOnly() const;
     void SetReadOnly(bool on);
-    bool BufferedPaint() const;
-    void SetBufferedPaint(bool on);
+
+    // Nestable; only the outermost Begin's rule counts. Listeners get one change notice per
+    // outermost transaction, carrying the whole changed range. Under OneStep the operations
+    // inside leave the history alone until the end; if nothing changed, it stays as it was.
+    void BeginEdit(UndoRule rule = UndoRule::PerOperation);
+    void EndEdit();
+    bool Editing() const;
+    // Tells the listeners what the open transaction has changed so far, so that a view can
+    // paint in the middle of it; nothing when there is nothing to tell.
+    void PublishChanges();
 
     // The user's own editing, recorded for undo. Typing at the caret right after the previous
     // typing extends the same undo entry, so one run of typing is one undo step.
@@ -129,6 +149,22 @@ public:
     // Start of the character holding offset p (p itself unless it is a second byte). Commands
     // may still put an end between the CR and LF of a line break; views keep the caret off it.
     Offset CharStartAt(Offset p) const;
+    // Caret steps: a multi-byte character is one step, and so is a CR LF line break. A word
+    // step goes over the run of characters of one class (word characters, blanks, multi-byte
+    // characters, signs) and the blanks next to it within a line, and from a line's end or
+    // start on to the next or previous line.
+    Offset NextCharStart(Offset p) const;
+    Offset PreviousCharStart(Offset p) const;
+    Offset NextWordStart(Offset p) const;
+    Offset PreviousWordStart(Offset p) const;
+    // The run of characters of one class under p, as [start, end): at a line's end the run
+    // before it, and {p, p} in an empty line.
+    std::pair<Offset, Offset> WordAround(Offset p) const;
+    // Backspace and Delete: the selection, or else the character or word before or after the
+    // caret, deleted as one recorded change; nothing while read-only.
+    void DeleteBackward(bool word);
+    void DeleteForward(bool word);
+
     // The whole text's length in UTF-16 code units (CR and LF one each), O(1).
     std::int64_t Utf16Length() const;
     // UTF-16 code units before the character holding offset p: O(log n + the distance to the
@@ -145,10 +181,10 @@ public:
     bool HasByteOrderMark() const;
     void SetDocumentCodePage(CodePage cp, bool byteOrderMark = false);
 
-    // One bounded step of moving the text's gap to the caret, for idle moments: after the
-    // caret jumps far, the next keystroke then moves little. Returns whether more steps are
-    // needed.
-    bool MoveGapTowardsCaret();
+    // One bounded step of the model's upkeep, for a view's idle moments: the text's gap moves
+    // towards the caret, so that after a far jump the next keystroke moves little. Returns
+    // whether more steps are wanted.
+    bool IdleStep();
 
     // The loader's appending: bytes added at the very end as they stand, a line in as many
     // parts as it likes. Empties the undo history and raises the change event.
@@ -162,16 +198,17 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Sets the editor's BufferedPaint for its lifetime, whichever way the work ends.
-class BufferedPaintScope {
+// Begin/EndEdit for its lifetime, whichever way the work ends.
+class EditTransaction {
 public:
-    explicit BufferedPaintScope(EditorModel& editor) : editor_(editor) {
-        editor_.SetBufferedPaint(true);
+    explicit EditTransaction(EditorModel& model, UndoRule rule = UndoRule::PerOperation)
+        : model_(model) {
+        model_.BeginEdit(rule);
     }
-    ~BufferedPaintScope() { editor_.SetBufferedPaint(false); }
-    BufferedPaintScope(const BufferedPaintScope&) = delete;
-    BufferedPaintScope& operator=(const BufferedPaintScope&) = delete;
+    ~EditTransaction() { model_.EndEdit(); }
+    EditTransaction(const EditTransaction&) = delete;
+    EditTransaction& operator=(const EditTransaction&) = delete;
 
 private:
-    EditorModel& editor_;
+    EditorModel& model_;
 };

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string_view>
-#include <vector>
 
 #include "CodePage.h"
 #include "ColumnInsertion.h"
@@ -12,10 +11,6 @@
 namespace text {
 
 namespace {
-
-const std::string kFillBehind = codepage::FromUtf8(CodePage::Gbk, "后补");
-const std::string kInFront = codepage::FromUtf8(CodePage::Gbk, "前面");
-const std::string kBehind = codepage::FromUtf8(CodePage::Gbk, "后面");
 
 // A line as the passes see it: trimmed, with its length in columns.
 struct TrimmedLine {
@@ -35,67 +30,77 @@ TrimmedLine ReadTrimmedLine(const EditorModel& document, LineIndex i) {
     return {std::move(line), document.PieceUtf16Length(i) - removed};
 }
 
-// Stops when rewrite returns false.
+// Stops when rewrite returns false; false then.
 template <typename RewriteLine>
-void EveryLine(EditorModel& document, const std::function<void()>& betweenLines,
+bool EveryLine(EditorModel& document, const std::function<void()>& betweenLines,
                RewriteLine rewrite) {
     const LineIndex n = document.LineCount();
     for (LineIndex i = 0; i < n; ++i) {
         betweenLines();
         if (!rewrite(i, ReadTrimmedLine(document, i)))
-            return;
+            return false;
     }
+    return true;
 }
 
 // The columns an edge mode names in a line of `length` columns. A column named twice gets the
 // content once, so "in front" and "behind" can name theirs twice.
-std::array<std::int64_t, 2> EdgeColumns(const std::string& mode, std::int64_t length) {
-    if (mode == kInFront)
+std::array<std::int64_t, 2> EdgeColumns(EdgeMode mode, std::int64_t length) {
+    if (mode == EdgeMode::InFront)
         return {1, 1};
-    if (mode == kBehind)
+    if (mode == EdgeMode::Behind)
         return {length + 1, length + 1};
     return {1, length + 1};
 }
 
-} // namespace
-
-void PositionPass(EditorModel& document, const InsertionInputs& inputs,
+void PositionPass(EditorModel& document, const Insertion& insertion,
                   const std::function<void()>& betweenLines) {
-    const std::vector<std::int64_t> columns = ListedColumns(inputs.positions);
     EveryLine(document, betweenLines, [&](LineIndex i, const TrimmedLine& line) {
-        document.ReplaceLine(
-            i, InsertAtColumns(document.DocumentCodePage(), line.bytes, columns, inputs.content));
+        document.ReplaceLine(i, InsertAtColumns(document.DocumentCodePage(), line.bytes,
+                                                insertion.columns, insertion.content));
         return true;
     });
 }
 
-bool EdgeModePass(EditorModel& document, const InsertionInputs& inputs,
-                  const std::function<std::int32_t()>& maxColumn,
-                  const std::function<void()>& betweenLines) {
-    const bool padding = inputs.mode == FillInFrontMode() || inputs.mode == kFillBehind;
-    const auto contentColumns = static_cast<std::int64_t>(
-        codepage::Utf16Length(document.DocumentCodePage(), inputs.content));
-    bool completed = true;
+void EdgePass(EditorModel& document, const Insertion& insertion,
+              const std::function<void()>& betweenLines) {
     EveryLine(document, betweenLines, [&](LineIndex i, const TrimmedLine& line) {
-        if (!padding) {
-            document.ReplaceLine(i, InsertAtColumns(document.DocumentCodePage(), line.bytes,
-                                                    EdgeColumns(inputs.mode, line.columns),
-                                                    inputs.content));
-            return true;
-        }
-        const std::int32_t maxCol = maxColumn();
-        if (contentColumns + line.columns > maxCol) {
-            completed = false;
-            return false;
-        }
-        const std::int32_t target = maxCol - 1;
-        document.ReplaceLine(
-            i, line.columns > 0 && line.columns < target
-                   ? TStringFunction().PadLine(line.bytes, inputs.content, inputs.mode, target)
-                   : line.bytes);
+        document.ReplaceLine(i, InsertAtColumns(document.DocumentCodePage(), line.bytes,
+                                                EdgeColumns(insertion.mode, line.columns),
+                                                insertion.content));
         return true;
     });
-    return completed;
+}
+
+// False when it stopped at a line that would overflow.
+bool PaddingPass(EditorModel& document, const Insertion& insertion,
+                 const std::function<void()>& betweenLines) {
+    const auto contentColumns = static_cast<std::int64_t>(
+        codepage::Utf16Length(document.DocumentCodePage(), insertion.content));
+    const std::int32_t target = insertion.maxCol - 1;
+    const std::string& mode = EdgeModeText(insertion.mode);
+    return EveryLine(document, betweenLines, [&](LineIndex i, const TrimmedLine& line) {
+        if (contentColumns + line.columns > insertion.maxCol)
+            return false;
+        document.ReplaceLine(i, line.columns > 0 && line.columns < target
+                                    ? StrFunc->PadLine(line.bytes, insertion.content, mode, target)
+                                    : line.bytes);
+        return true;
+    });
+}
+
+} // namespace
+
+bool InsertIntoEveryLine(EditorModel& document, const Insertion& insertion,
+                         const std::function<void()>& betweenLines) {
+    if (!insertion.columns.empty())
+        PositionPass(document, insertion, betweenLines);
+    if (insertion.mode == EdgeMode::None)
+        return true;
+    if (IsPadding(insertion.mode))
+        return PaddingPass(document, insertion, betweenLines);
+    EdgePass(document, insertion, betweenLines);
+    return true;
 }
 
 } // namespace text

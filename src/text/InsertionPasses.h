@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "EdgeMode.h"
 #include "EditorModel.h"
 
 // The insertion command's passes over the document: one line at a time, each line trimmed and
@@ -11,22 +13,18 @@
 // that has gone reads as empty and its replacement does nothing.
 namespace text {
 
-struct InsertionInputs {
-    std::string content;   // in the document's code page, as typed; blanks around it go in too
-    std::string positions; // GBK, trimmed
-    std::string mode;      // GBK, trimmed
+// What the command puts into every line, read once when it starts.
+struct Insertion {
+    std::string content; // in the document's code page, as typed; blanks around it go in too
+    std::vector<std::int64_t> columns; // the checked position list; a given list names one at least
+    EdgeMode mode = EdgeMode::None;
+    std::int32_t maxCol = 0; // as the last refresh before the run left it
 };
 
-// The content inserted before the listed columns of every line.
-void PositionPass(EditorModel& document, const InsertionInputs& inputs,
-                  const std::function<void()>& betweenLines);
-
-// The content at the edges the mode names ("前面", "后面", any other mode both), or padding
-// ("前补", "后补") towards maxColumn() - 1, which is read again for every line. False when a
-// padding mode stopped at the first line that would go beyond maxColumn(); the lines before
-// it stay done.
-bool EdgeModePass(EditorModel& document, const InsertionInputs& inputs,
-                  const std::function<std::int32_t()>& maxColumn,
-                  const std::function<void()>& betweenLines);
+// The content before the listed columns of every line, when columns are listed; then the content
+// at the edges the mode names, or padding towards maxCol - 1. False when padding stopped at the
+// first line that would go beyond maxCol; the lines before it stay done.
+bool InsertIntoEveryLine(EditorModel& document, const Insertion& insertion,
+                         const std::function<void()>& betweenLines);
 
 } // namespace text

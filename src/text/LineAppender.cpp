@@ -1,7 +1,5 @@
 #include "LineAppender.h"
 
-#include "TextFile.h"
-
 void LineAppender::Add(std::string_view part, bool lineEnds) {
     run_ += part;
     if (lineEnds)
@@ -30,15 +28,19 @@ void LineAppender::Finish() {
     editor_.SetDocumentCodePage(detector_.Result(), detector_.StartsWithByteOrderMark());
 }
 
-void AppendFileLines(EditorModel& editor, const std::filesystem::path& path) {
+bool AppendFileLines(EditorModel& editor, const std::filesystem::path& path,
+                     textfile::LoadReport* report, const textfile::LoadProgress& progress) {
     LineAppender appender(editor);
+    bool whole = false;
     try {
-        textfile::ReadLines(path, [&appender](std::string_view part, bool lineEnds) {
-            appender.Add(part, lineEnds);
-        });
+        whole = textfile::ReadLines(
+            path,
+            [&appender](std::string_view part, bool lineEnds) { appender.Add(part, lineEnds); },
+            report, progress);
     } catch (...) {
         appender.Finish();
         throw;
     }
     appender.Finish();
+    return whole;
 }

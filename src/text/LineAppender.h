@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "EditorModel.h"
+#include "TextFile.h"
 
 // Appends lines, each followed by CR LF, to the editor in runs of about a megabyte: the same text
 // as one AppendLine per line, without the editor's per-change work for every line of a long
@@ -32,6 +33,9 @@ private:
 };
 
 // Appends the lines of the text file to the editor, whose text must be empty, and gives the
-// editor the text's code page. Throws AppError when the file cannot be read; the lines read
-// before the failure stay.
-void AppendFileLines(EditorModel& editor, const std::filesystem::path& path);
+// editor the text's code page; false when progress stopped it part way. Throws AppError when the
+// file cannot be read; the lines read before the failure stay. report, when given, tells what the
+// load took from the file.
+bool AppendFileLines(EditorModel& editor, const std::filesystem::path& path,
+                     textfile::LoadReport* report = nullptr,
+                     const textfile::LoadProgress& progress = {});

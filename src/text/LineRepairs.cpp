@@ -82,9 +82,8 @@ private:
         for (std::size_t b = 1; b < buckets_.size(); ++b)
             buckets_[b] += buckets_[b - 1];
     }
-    void TextChanged(const TextChange&) override { stale_ = true; }
-    void SelectionChanged(bool) override {}
-    void BufferedPaintChanged(bool) override {}
+    // Told at once for every change, inside an edit transaction too.
+    void TextChanging(Offset, Offset) override { stale_ = true; }
 
     EditorModel& scratch_;
     const LineIndex count_;
@@ -164,6 +163,13 @@ void BracketContent(EditorModel& document) {
     // Read again: on a one-line document it now holds the "(".
     if (!end.empty() && Find(")", end) == 0)
         document.ReplaceLine(last, document.LineAt(last) + ")");
+}
+
+// Setting the same text again changes nothing, so a text that does not occur leaves the undo
+// history alone.
+void ReplaceEverywhere(EditorModel& document, std::string_view find, std::string_view replacement) {
+    document.SetWholeText(
+        ReplaceAll(document.DocumentCodePage(), document.WholeText(), find, replacement));
 }
 
 } // namespace text

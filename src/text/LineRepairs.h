@@ -6,7 +6,8 @@
 
 #include "EditorModel.h"
 
-// Repairs of the lines that match a selected line, and the small repairs at the document's edges.
+// Repairs of the lines that match a selected line, the small repairs at the document's edges,
+// and replacing a text everywhere.
 namespace text {
 
 // Every run of ASCII spaces shrunk to one space; TAB and full-width spaces are other bytes.
@@ -26,5 +27,9 @@ void RemoveLastCharacter(EditorModel& document);
 // "(" before a non-empty first line that holds none, ")" after a non-empty last line that holds
 // none.
 void BracketContent(EditorModel& document);
+
+// Every occurrence of find replaced by replacement, by the replace-all rule; the document is
+// left untouched when find does not occur.
+void ReplaceEverywhere(EditorModel& document, std::string_view find, std::string_view replacement);
 
 } // namespace text

@@ -8,12 +8,14 @@
 
 #include "Ascii.h"
 #include "CodePage.h"
+#include "EdgeMode.h"
 #include "TextFile.h"
 #include "TextRules.h"
 
-TStringFunction* StrFunc = nullptr;
-
 namespace {
+
+// Lives from before main until after it, so no entry point has to make it.
+TStringFunction theStringFunctions;
 
 const std::string kLineBreak = "\r\n";
 
@@ -79,6 +81,8 @@ std::string HtmlPage(std::string_view text) {
 }
 
 } // namespace
+
+TStringFunction* const StrFunc = &theStringFunctions;
 
 void TStringFunction::ReplaceSelection(EditorModel& editor, std::string_view text) {
     editor.ReplaceSelectedText(text, true);
@@ -218,20 +222,25 @@ std::int32_t TStringFunction::CountMultiByteChars(CodePage cp, std::string_view 
     });
 }
 
-const std::string& FillInFrontMode() {
-    static const std::string mode = codepage::FromUtf8(CodePage::Gbk, "前补");
-    return mode;
+// Trimming removes only bytes that none of the three counts counts.
+std::string TStringFunction::StatisticsReport(EditorModel& editor) {
+    const CodePage cp = editor.DocumentCodePage();
+    const std::string content = text::Trim(editor.WholeText());
+    return "\r\n1.非汉字字符个数：" + text::NumberToText(CountVisibleAscii(content)) +
+           "\r\n2.汉字字符个数：" + text::NumberToText(CountHighBytes(cp, content)) +
+           "\r\n3.汉字个数：" + text::NumberToText(CountMultiByteChars(cp, content));
 }
 
 std::string TStringFunction::PadLine(std::string_view line, std::string_view pad,
                                      std::string_view mode, std::int32_t target) {
+    const bool inFront = EdgeModeFromText(mode) == EdgeMode::FillInFront;
     const auto bytes = static_cast<std::int64_t>(line.size());
     const std::int64_t repeats = bytes < target ? target - bytes : 0;
     std::string fill;
     fill.reserve(static_cast<std::size_t>(repeats) * pad.size() + line.size());
     for (std::int64_t i = 0; i < repeats; ++i)
         fill.append(pad);
-    if (mode != FillInFrontMode())
+    if (!inFront)
         return std::string(line).append(fill);
     fill.append(line);
     return fill;

@@ -34,8 +34,12 @@ public:
     std::int32_t CountVisibleAscii(std::string_view text);
     std::int32_t CountHighBytes(CodePage cp, std::string_view text);
     std::int32_t CountMultiByteChars(CodePage cp, std::string_view text);
+    // The three counts of the trimmed whole text, one per line after an empty first line, in
+    // UTF-8 for the report's box.
+    std::string StatisticsReport(EditorModel& editor);
 
-    // Fill in front ("前补", in GBK bytes) or behind (any other mode) up to target bytes.
+    // Fill in front (the mode "前补", in GBK bytes) or behind (any other mode) up to target
+    // bytes.
     std::string PadLine(std::string_view line, std::string_view pad, std::string_view mode,
                         std::int32_t target);
 
@@ -43,8 +47,5 @@ public:
     void TextToHtml(const std::filesystem::path& source, const std::filesystem::path& target);
 };
 
-// PadLine's mode that fills in front, "前补" in GBK bytes; any other mode fills behind.
-const std::string& FillInFrontMode();
-
-// The one instance: created before the application object, destroyed after the message loop.
-extern TStringFunction* StrFunc;
+// The one instance, with static storage: it exists before main starts and after it returns.
+extern TStringFunction* const StrFunc;

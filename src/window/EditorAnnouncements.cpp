@@ -3,6 +3,7 @@
 #include <QAccessible>
 
 #include <algorithm>
+#include <utility>
 
 #include "EditorAccessible.h"
 #include "QtCodePage.h"
@@ -18,23 +19,41 @@ bool EditorAnnouncements::WithinLimit(Offset bytes) {
     if (bytes_ <= kAnnouncedTextLimit)
         return true;
     edits_.clear();
+    span_ = {};
     valueChanged_ = true;
     return false;
 }
 
 void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
-    if (!QAccessible::isActive() || valueChanged_ || !WithinLimit(end - start))
+    if (!QAccessible::isActive() || valueChanged_)
         return;
-    edits_.push_back({int(model_.Utf16Offset(start)),
-                      FromCodePageBytes(model_.DocumentCodePage(), model_.TextRange(start, end)),
-                      QString()});
+    if (!span_.open) {
+        if (WithinLimit(end - start))
+            span_ = {true, start, end, model_.TextLength(), model_.TextRange(start, end)};
+        return;
+    }
+    span_.end += model_.TextLength() - span_.textLength;
+    if (start < span_.at && WithinLimit(span_.at - start)) {
+        span_.removed.insert(0, model_.TextRange(start, span_.at));
+        span_.at = start;
+    }
+    if (end > span_.end && WithinLimit(end - span_.end)) {
+        span_.removed.append(model_.TextRange(span_.end, end));
+        span_.end = end;
+    }
+    span_.textLength = model_.TextLength();
 }
 
 void EditorAnnouncements::NoteInserted(const TextChange& change) {
-    if (edits_.empty() || valueChanged_ || !WithinLimit(change.insertedBytes))
+    if (!span_.open)
         return;
-    edits_.back().inserted = FromCodePageBytes(
-        model_.DocumentCodePage(), model_.TextRange(change.at, change.at + change.insertedBytes));
+    const Span span = std::exchange(span_, {});
+    if (valueChanged_ || !WithinLimit(change.insertedBytes))
+        return;
+    const CodePage cp = model_.DocumentCodePage();
+    edits_.push_back(
+        {int(model_.Utf16Offset(change.at)), FromCodePageBytes(cp, span.removed),
+         FromCodePageBytes(cp, model_.TextRange(change.at, change.at + change.insertedBytes))});
 }
 
 void EditorAnnouncements::Announce() {

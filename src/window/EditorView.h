@@ -25,7 +25,7 @@ public:
     QFont EditorFont() const;
     QColor EditorColor() const;
 
-    // Applies what changed since the last flush (batched while the model's BufferedPaint is set).
+    // Applies what changed since the last flush (batched while an edit transaction is open).
     void FlushPendingUpdates();
 
 signals:

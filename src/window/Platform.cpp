@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QThread>
@@ -144,6 +146,37 @@ private:
     QColor color_;
 };
 
+// A window-modal progress dialog that shows itself after half a second. Until then the window
+// answers everything but the user, so no command starts in the middle of the task.
+class QtProgress : public Platform::Progress {
+public:
+    QtProgress(QWidget* owner, const QString& text) : dialog_(text, "取消", 0, kSteps, owner) {
+        dialog_.setWindowTitle(ApplicationTitle());
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setAutoReset(false);
+        dialog_.setAutoClose(false);
+        dialog_.setValue(0);
+        sinceTurn_.start();
+    }
+
+    bool Advance(std::uint64_t done, std::uint64_t total) override {
+        // Every 50 ms is enough to look alive; more often would slow a fast task down.
+        if (sinceTurn_.elapsed() < 50)
+            return !dialog_.wasCanceled();
+        dialog_.setValue(total == 0 ? 0 : static_cast<int>(done * kSteps / total));
+        QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+        sinceTurn_.restart();
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog dialog_;
+    QElapsedTimer sinceTurn_;
+};
+
 // A box as wide as its title bar needs for the whole title: the window manager draws the
 // title larger than the box's text, and bold, beside its icon and buttons, and cuts it short
 // in a box sized for a short message alone.
@@ -179,6 +212,21 @@ private:
 
 class QtPlatform : public Platform {
 public:
+    bool Ask(QWidget* owner, const QString& text, const QString& title) override {
+        QMessageBox box(QMessageBox::Warning, title, QString(text).replace("\r\n", "\n"),
+                        QMessageBox::Yes | QMessageBox::No, owner);
+        box.setTextFormat(Qt::PlainText);
+        MakeRoomForTitle(box);
+        const OrdinaryCursor ordinary;
+        box.setDefaultButton(QMessageBox::No);
+        box.setWindowModality(Qt::WindowModal);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    std::unique_ptr<Progress> StartProgress(QWidget* owner, const QString& text) override {
+        return std::make_unique<QtProgress>(owner, text);
+    }
+
     void MessageBox(QWidget* owner, const QString& text, const QString& title, Icon icon) override {
         // Messages break lines with CR LF and are never markup, whatever a file name holds.
         QMessageBox box(ToQtIcon(icon), title, QString(text).replace("\r\n", "\n"), QMessageBox::Ok,

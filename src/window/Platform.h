@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -30,12 +32,25 @@ public:
         QColor color;
     };
 
+    // A long task's progress window, shown only once the task has lasted a moment; the user
+    // cancels it with Esc or its button.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        // Shows how far the task has come and lets the window answer; false once cancelled.
+        virtual bool Advance(std::uint64_t done, std::uint64_t total) = 0;
+    };
+
     virtual ~Platform() = default;
 
     // A modal box with an OK button. owner == nullptr: a box with no owner window, which
     // leaves the main window usable while it is shown.
     virtual void MessageBox(QWidget* owner, const QString& text, const QString& title,
                             Icon icon) = 0;
+    // A modal question owned by owner, with the warning icon and the buttons Yes and No (the
+    // default); true for Yes.
+    virtual bool Ask(QWidget* owner, const QString& text, const QString& title) = 0;
+    virtual std::unique_ptr<Progress> StartProgress(QWidget* owner, const QString& text) = 0;
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<QString> OpenFile(QWidget* owner, const OpenDialog& dialog) = 0;
     virtual std::optional<QString> SaveFile(QWidget* owner, const SaveDialog& dialog) = 0;

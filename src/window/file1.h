@@ -11,6 +11,7 @@
 
 #include "EditorModel.h"
 #include "Platform.h"
+#include "TextFile.h"
 #include "TrackPoint.h"
 
 class QComboBox;
@@ -73,7 +74,8 @@ public:
     void mFileChange();
     void bt_addClick();
 
-    // Context menu and text commands (file1_menu.cpp).
+    // Context menu and text commands (file1_menu.cpp). Each entry's caption, access key, handler
+    // and undo rule are one row of the command table there; the menu is built from it.
     void mFileMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void mFileDblClick();
     void N6Click();
@@ -126,8 +128,17 @@ private:
     void FitLabelsToCaptions();
     void LayOutFigures();
     void ShowFigures(const QString& lineCount, const QString& maxCol, const QString& caret);
+    // Files (file1_files.cpp).
+    void OpenPath(const QString& path, const QString& shownName);
+    bool LoadFileDir();
+    bool MayOverwrite(const QString& target, bool documentsPath);
+    void NoteSaved(const QString& target);
 
     hint::ColourGenerator labelColours_; // Timer2Timer's colours, the same at every start
+    // The file the document came from, as loaded or last saved there.
+    textfile::LoadReport documentFile_;
+    // A load is under way: it lets the window answer, but no other load or save may start.
+    bool loading_ = false;
 };
 
 // The main window, from its construction until FormCloseQuery.

@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "ColumnInsertion.h"
+#include "EdgeMode.h"
 #include "Fields.h"
 #include "InsertionPasses.h"
 #include "PositionComboBox.h"
 #include "QtCodePage.h"
-#include "StringFunctions.h"
 #include "TextRules.h"
 #include "file1.h"
 
@@ -88,12 +89,18 @@ QString CaretText(const CaretPos& caret) {
 
 // ---- The insertion command ----------------------------------------------------------------------
 
-using text::InsertionInputs;
+// The content, the edge mode and MaxCol, read once as the command starts: a refresh that lands
+// between two lines of the run does not move the padding's target.
+text::Insertion ReadInsertion(const TForm1& form) {
+    return {
+        ToCodePageBytes(form.mFile.DocumentCodePage(), form.Edit1->text()),
+        {},
+        EdgeModeFromText(text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox2->currentText()))),
+        MaxCol};
+}
 
-InsertionInputs ReadInputs(const TForm1& form) {
-    return {ToCodePageBytes(form.mFile.DocumentCodePage(), form.Edit1->text()),
-            text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox1->currentText())),
-            text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox2->currentText()))};
+std::string PositionText(const TForm1& form) {
+    return text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox1->currentText()));
 }
 
 void ClearInputs(TForm1& form) {
@@ -134,29 +141,24 @@ private:
     QPointer<QWidget> focusMovedTo_;
 };
 
-// Every item between commas must be a whole number (a failure ends the command) no greater
-// than MaxCol. A greater one is refused with its own text; the items after it are not read.
-bool PositionsAccepted(TForm1& form, const std::string& positions, CommandButtons& buttons) {
-    for (const std::string& item : text::SplitAtCommas(positions)) {
-        if (text::TextToInt64(item) > MaxCol) {
-            const QString message =
-                "注意：所新增内容位置" + FromCodePageBytes(CodePage::Gbk, item) + "大于最大列数！";
-            form.Refuse(message, nullptr, "警告");
-            buttons.Enable();
-            form.ComboBox1->setFocus();
-            return false;
-        }
-    }
-    return true;
+// The columns of the position list; nothing when an item above maxCol was refused with its own
+// text. An item that is no whole number ends the command.
+std::optional<std::vector<std::int64_t>> AcceptedColumns(TForm1& form, const std::string& positions,
+                                                         std::int32_t maxCol,
+                                                         CommandButtons& buttons) {
+    text::PositionList list = text::ReadPositionList(positions, maxCol);
+    if (!list.aboveMaxCol)
+        return std::move(list.columns);
+    const QString message = "注意：所新增内容位置" +
+                            FromCodePageBytes(CodePage::Gbk, *list.aboveMaxCol) + "大于最大列数！";
+    form.Refuse(message, nullptr, "警告");
+    buttons.Enable();
+    form.ComboBox1->setFocus();
+    return std::nullopt;
 }
 
-// Read for every line of a padding pass: a refresh may run between two lines.
-std::int32_t CurrentMaxCol() {
-    return MaxCol;
-}
-
-QString OverflowMessage(const std::string& mode) {
-    return mode == FillInFrontMode()
+QString OverflowMessage(EdgeMode mode) {
+    return mode == EdgeMode::FillInFront
                ? "注意：合并前补内容现已超出最大列,不予执行,请检查后重新输入！"
                : "注意：合并后补内容现已超出最大列,不予执行,请检查后重新输入！";
 }
@@ -190,33 +192,32 @@ void TForm1::mFileChange() {
 }
 
 void TForm1::bt_addClick() {
-    const InsertionInputs inputs = ReadInputs(*this);
-    if (text::IsBlank(inputs.content)) {
+    text::Insertion insertion = ReadInsertion(*this);
+    const std::string positions = PositionText(*this);
+    if (text::IsBlank(insertion.content)) {
         Refuse("新增加的内容不能为空！", Edit1);
         return;
     }
-    if (inputs.positions.empty() && inputs.mode.empty()) {
+    if (positions.empty() && insertion.mode == EdgeMode::None) {
         Refuse("新增加内容的位置不能为空！", ComboBox1);
         return;
     }
     CommandButtons buttons(*this);
-    if (!inputs.positions.empty() && !PositionsAccepted(*this, inputs.positions, buttons))
-        return;
-    std::optional<QString> overflow;
+    if (!positions.empty()) {
+        auto columns = AcceptedColumns(*this, positions, insertion.maxCol, buttons);
+        if (!columns)
+            return;
+        insertion.columns = std::move(*columns);
+    }
+    bool overflowed = false;
     {
-        BufferedPaintScope buffered(mFile);
-        if (!inputs.positions.empty())
-            text::PositionPass(mFile, inputs, ProcessMessages);
-        const bool everyLineDone =
-            inputs.mode.empty() ||
-            text::EdgeModePass(mFile, inputs, CurrentMaxCol, ProcessMessages);
-        if (!everyLineDone)
-            overflow = OverflowMessage(inputs.mode);
-        if (overflow)
-            Refuse(*overflow, nullptr);
-    } // buffered paint off
+        const EditTransaction edit(mFile);
+        overflowed = !text::InsertIntoEveryLine(mFile, insertion, ProcessMessages);
+        if (overflowed)
+            Refuse(OverflowMessage(insertion.mode), nullptr);
+    } // the edit ends: the editor follows
     ClearInputs(*this);
     buttons.Enable();
-    if (overflow)
+    if (overflowed)
         Edit1->setFocus();
 }

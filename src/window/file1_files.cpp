@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -66,6 +68,60 @@ textfile::ByteSource FileBytesOf(const EditorModel& editor) {
     };
 }
 
+// The document as it stands, put back when the user cancels a load.
+class DocumentCopy {
+public:
+    explicit DocumentCopy(const EditorModel& editor)
+        : text_(editor.WholeText()), codePage_(editor.DocumentCodePage()),
+          byteOrderMark_(editor.HasByteOrderMark()) {}
+    void PutBack(EditorModel& editor) const {
+        editor.SetWholeText(text_);
+        editor.SetDocumentCodePage(codePage_, byteOrderMark_);
+    }
+
+private:
+    std::string text_;
+    CodePage codePage_;
+    bool byteOrderMark_;
+};
+
+textfile::LoadProgress ProgressOf(Platform::Progress* progress) {
+    if (!progress)
+        return {};
+    return [progress](std::uint64_t done, std::uint64_t total) {
+        return progress->Advance(done, total);
+    };
+}
+
+// What saving over the document's file would take from it, or "" when nothing.
+QString LostPart(const textfile::LoadReport& loaded) {
+    QStringList parts;
+    if (loaded.readFailed) {
+        const std::uint64_t size = std::max(loaded.stamp->size, loaded.bytesRead);
+        parts << QString("读到第 %1 字节时出错，其后的 %2 字节未读入")
+                     .arg(loaded.bytesRead)
+                     .arg(size - loaded.bytesRead);
+    }
+    if (loaded.droppedBytes > 0)
+        parts << QString("有 %1 字节因 NUL 字符未读入").arg(loaded.droppedBytes);
+    return parts.join("，");
+}
+
+bool AskLoss(QWidget* owner, const QString& target, const textfile::LoadReport& loaded) {
+    return CurrentPlatform().Ask(owner,
+                                 "文件“" + target + "”打开时" + LostPart(loaded) +
+                                     "，保存将使文件丢失这些内容。\r\n仍要保存吗？",
+                                 "注意");
+}
+
+bool AskChanged(QWidget* owner, const QString& target) {
+    return CurrentPlatform().Ask(owner,
+                                 "文件“" + target +
+                                     "”在打开或上次保存后已被其他程序改动（大小、修改时间或文件"
+                                     "本身已不同），保存将覆盖这些改动。\r\n仍要保存吗？",
+                                 "注意");
+}
+
 // The shared save dialog: its file name carries over; the rest is set afresh for each use.
 std::optional<QString> AskSaveName(TForm1& form, const QStringList& filters) {
     form.SaveDialog1.filters = filters;
@@ -88,9 +144,7 @@ void TForm1::ButtonopentxtClick() {
         return;
     if (!Timer1->isActive())
         Timer1->start();
-    fileDir->setText(path);
-    fileName->setText(ShownName(path));
-    btnOpenClick();
+    OpenPath(path, ShownName(path));
 }
 
 void TForm1::fileNameDblClick() {
@@ -105,38 +159,98 @@ void TForm1::WMDropFiles(const QStringList& paths) {
     QString dropped;
     for (const QString& path : paths)
         dropped += "\r\n" + path;
-    fileDir->setText(TrimmedPath(dropped));
-    fileName->setText(ShownName(dropped));
-    btnOpenClick();
+    OpenPath(TrimmedPath(dropped), ShownName(dropped));
+}
+
+// The loader reads the path the field holds. A load the user cancels leaves both fields, like the
+// document, as they were, so that saving never writes the old document over the new file.
+void TForm1::OpenPath(const QString& path, const QString& shownName) {
+    if (loading_)
+        return;
+    const QString previousDir = fileDir->text();
+    const QString previousName = fileName->text();
+    fileDir->setText(path);
+    fileName->setText(shownName);
+    if (!LoadFileDir()) {
+        fileDir->setText(previousDir);
+        fileName->setText(previousName);
+    }
 }
 
 void TForm1::btnOpenClick() {
+    LoadFileDir();
+}
+
+// False when the user cancelled the load: the document before it is back.
+bool TForm1::LoadFileDir() {
     ComboBox1->clear();
     ClearField(ComboBox1->lineEdit());
     ComboBox2->setCurrentIndex(-1);
     ClearField(Edit1);
+    const QScopedValueRollback<bool> loading(loading_, true);
+    const DocumentCopy previous(mFile);
     mFile.ClearText();
-    const BufferedPaintScope buffered(mFile);
-    AppendFileLines(mFile, PathOf(fileDir->text()));
+    const EditTransaction edit(mFile);
+    const std::unique_ptr<Platform::Progress> progress =
+        CurrentPlatform().StartProgress(this, "正在读取文件……按 Esc 键可取消");
+    textfile::LoadReport loaded;
+    try {
+        if (!AppendFileLines(mFile, PathOf(fileDir->text()), &loaded, ProgressOf(progress.get()))) {
+            previous.PutBack(mFile);
+            return false;
+        }
+    } catch (...) {
+        documentFile_ = loaded;
+        throw;
+    }
+    documentFile_ = loaded;
+    return true;
+}
+
+// Asks before a save over the document's file would lose what the document lacks of it, or
+// changes made to it since it was loaded or saved. documentsPath: target is the path it was
+// loaded from.
+bool TForm1::MayOverwrite(const QString& target, bool documentsPath) {
+    const std::optional<textfile::FileStamp>& was = documentFile_.stamp;
+    const std::optional<textfile::FileStamp> now = textfile::StampOf(PathOf(target));
+    if (!was || !now || !(documentsPath || now->SameFile(*was)))
+        return true;
+    if (now->SameFile(*was) && !documentFile_.Complete() && !AskLoss(this, target, documentFile_))
+        return false;
+    return *now == *was || AskChanged(this, target);
+}
+
+// The file now holds the whole document.
+void TForm1::NoteSaved(const QString& target) {
+    documentFile_ = {textfile::StampOf(PathOf(target))};
 }
 
 void TForm1::btnOKClick() {
+    if (loading_)
+        return;
     QString target = TrimmedPath(fileDir->text());
     if (mFile.IsBlank()) {
         Refuse("内容不能为空！", mFileView);
         return;
     }
-    if (target.isEmpty()) {
+    const bool documentsPath = !target.isEmpty();
+    if (!documentsPath) {
         const std::optional<QString> chosen = AskSaveName(*this, {"*.txt", "*.sql"});
         if (!chosen)
             return;
         target = SaveDialog1.fileName = FromPathBytes(filenames::SavedName(PathBytes(*chosen)));
     }
+    if (!MayOverwrite(target, documentsPath))
+        return;
     textfile::WriteFile(PathOf(target), FileBytesOf(mFile));
+    if (documentsPath)
+        NoteSaved(target);
     CurrentPlatform().MessageBox(this, "保存成功！", "提示", Platform::Icon::Information);
 }
 
 void TForm1::N12Click() {
+    if (loading_)
+        return;
     if (mFile.IsBlank()) {
         Refuse("内容不能为空！", mFileView);
         return;
@@ -147,10 +261,21 @@ void TForm1::N12Click() {
     const std::string name = PathBytes(*chosen);
     SaveDialog1.fileName = FromPathBytes(filenames::SavedName(name));
     if (filenames::IsHtmlName(name)) {
+        const std::string page = filenames::ChangeExtension(name, ".htm");
+        if (!MayOverwrite(FromPathBytes(page), false))
+            return;
         const textfile::ScratchFile source(TextOf(mFile));
-        StrFunc->TextToHtml(source.Path(), filenames::ChangeExtension(name, ".htm"));
+        StrFunc->TextToHtml(source.Path(), page);
     } else {
-        textfile::WriteFile(PathOf(SaveDialog1.fileName), FileBytesOf(mFile));
+        const QString target = SaveDialog1.fileName;
+        const std::optional<textfile::FileStamp> now = textfile::StampOf(PathOf(target));
+        const bool documentsFile =
+            now && documentFile_.stamp && now->SameFile(*documentFile_.stamp);
+        if (!MayOverwrite(target, false))
+            return;
+        textfile::WriteFile(PathOf(target), FileBytesOf(mFile));
+        if (documentsFile)
+            NoteSaved(target);
     }
     CurrentPlatform().MessageBox(this, "另存为成功！", "提示", Platform::Icon::Information);
 }

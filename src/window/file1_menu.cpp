@@ -6,9 +6,12 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "EditorView.h"
 #include "Fields.h"
@@ -20,97 +23,110 @@
 
 namespace {
 
-struct MenuEntry {
+// A command of the context menu: its entry's name, its caption and access key ('\0': the menu
+// gives it a free one), its handler, and how what it changes enters the undo history. Every run
+// is one edit transaction with that rule, so the editor is repainted and assistive tools are
+// told once per command. A command that changes no text opens none: the statistics box leaves
+// the window usable, and what the user types meanwhile must show at once.
+struct MenuCommand {
     const char* name;
     const char* caption;
+    char accessKey;
     void (TForm1::*handler)();
+    std::optional<UndoRule> undo;
 };
 
-const MenuEntry kMenuEntries[] = {
-    {"N6", "剪贴(&X)", &TForm1::N6Click},
-    {"N1", "复制(&C)", &TForm1::N1Click},
-    {"N2", "粘贴(&V)", &TForm1::N2Click},
-    {"N3", "全选(&A)", &TForm1::N3Click},
-    {"N7", "全选+剪贴", &TForm1::N7Click},
-    {"N4", "全选+复制", &TForm1::N4Click},
-    {"N5", "全选+粘贴", &TForm1::N5Click},
-    {"N11", "删除(&D)", &TForm1::N11Click},
-    {"N10", "撤消(&Z)", &TForm1::N10Click},
-    {"N9", "字体(&F)", &TForm1::N9Click},
-    {"N14", "去空行(&E)", &TForm1::N14Click},
-    {"F1", "去空格(&F)", &TForm1::F1Click},
-    {"N15", "去数字(&G)", &TForm1::N15Click},
-    {"H1", "去字母(&H)", &TForm1::H1Click},
-    {"N13", "首字母大写(&B)", &TForm1::N13Click},
-    {"N21", "去行尾空格(&W)", &TForm1::N21Click},
-    {"N22", "行内空格去多留一(&Y)", &TForm1::N22Click},
-    {"N23", "去末行最后一个字符(&O)", &TForm1::N23Click},
-    {"N24", "添加内容前后括号(&P)", &TForm1::N24Click},
-    {"N16", "转换大写(&I)", &TForm1::N16Click},
-    {"J1", "转换小写(&J)", &TForm1::J1Click},
-    {"N17", "插入行号(&K)", &TForm1::N17Click},
-    {"N18", "新增注释(&L)", &TForm1::N18Click},
-    {"N19", "合并行(&M)", &TForm1::N19Click},
-    {"N20", "统计(&N)", &TForm1::N20Click},
-    {"N8", "清空(&Q)", &TForm1::N8Click},
-    {"N12", "另存为......(&S)", &TForm1::N12Click},
+constexpr std::optional<UndoRule> kChangesNoText = std::nullopt;
+
+// The algorithms behind the handlers: TStringFunction (StringFunctions.h) for the whole-text
+// commands, LineRepairs.h for the line repairs.
+const MenuCommand kContextMenu[] = {
+    {"N6", "剪贴", 'X', &TForm1::N6Click, UndoRule::PerOperation},
+    {"N1", "复制", 'C', &TForm1::N1Click, kChangesNoText},
+    {"N2", "粘贴", 'V', &TForm1::N2Click, UndoRule::PerOperation},
+    {"N3", "全选", 'A', &TForm1::N3Click, kChangesNoText},
+    {"N7", "全选+剪贴", '\0', &TForm1::N7Click, UndoRule::PerOperation},
+    {"N4", "全选+复制", '\0', &TForm1::N4Click, kChangesNoText},
+    {"N5", "全选+粘贴", '\0', &TForm1::N5Click, UndoRule::PerOperation},
+    {"N11", "删除", 'D', &TForm1::N11Click, UndoRule::PerOperation},
+    {"N10", "撤消", 'Z', &TForm1::N10Click, UndoRule::PerOperation},
+    {"N9", "字体", 'F', &TForm1::N9Click, kChangesNoText},
+    {"N14", "去空行", 'E', &TForm1::N14Click, UndoRule::OneStep},
+    {"F1", "去空格", 'F', &TForm1::F1Click, UndoRule::OneStep},
+    {"N15", "去数字", 'G', &TForm1::N15Click, UndoRule::NotUndoable},
+    {"H1", "去字母", 'H', &TForm1::H1Click, UndoRule::NotUndoable},
+    {"N13", "首字母大写", 'B', &TForm1::N13Click, UndoRule::OneStep},
+    // The line repairs turn the event loop between lines: each of their line replacements
+    // empties the history, and the user's edits in between keep their own undo.
+    {"N21", "去行尾空格", 'W', &TForm1::N21Click, UndoRule::PerOperation},
+    {"N22", "行内空格去多留一", 'Y', &TForm1::N22Click, UndoRule::PerOperation},
+    {"N23", "去末行最后一个字符", 'O', &TForm1::N23Click, UndoRule::NotUndoable},
+    {"N24", "添加内容前后括号", 'P', &TForm1::N24Click, UndoRule::NotUndoable},
+    {"N16", "转换大写", 'I', &TForm1::N16Click, UndoRule::OneStep},
+    {"J1", "转换小写", 'J', &TForm1::J1Click, UndoRule::OneStep},
+    {"N17", "插入行号", 'K', &TForm1::N17Click, UndoRule::OneStep},
+    {"N18", "新增注释", 'L', &TForm1::N18Click, UndoRule::NotUndoable},
+    {"N19", "合并行", 'M', &TForm1::N19Click, UndoRule::OneStep},
+    {"N20", "统计", 'N', &TForm1::N20Click, kChangesNoText},
+    {"N8", "清空", 'Q', &TForm1::N8Click, UndoRule::NotUndoable},
+    {"N12", "另存为......", 'S', &TForm1::N12Click, kChangesNoText},
 };
-
-// The key after "&", upper case; none when the caption has no "&".
-QChar AccessKey(const QString& caption) {
-    const qsizetype at = caption.indexOf('&');
-    return at >= 0 && at + 1 < caption.size() ? caption[at + 1].toUpper() : QChar();
-}
-
-// "去空格(&F)" -> "去空格": a Chinese caption shows its key in parentheses after the text.
-QString WithoutAccessKey(QString caption) {
-    static const QRegularExpression key(R"(\(&.\)|&)");
-    return caption.remove(key);
-}
 
 // Automatic access keys: top-down, an entry whose key an entry above it already holds loses it;
 // then every entry without a key gets the first digit or letter that no entry holds.
-QStringList WithUniqueAccessKeys(const QStringList& captions) {
-    QStringList result;
+std::vector<QChar> UniqueAccessKeys(std::span<const MenuCommand> commands) {
+    std::vector<QChar> keys;
     QString held;
-    for (const QString& caption : captions) {
-        const QChar key = AccessKey(caption);
-        if (!key.isNull() && !held.contains(key)) {
+    for (const MenuCommand& command : commands) {
+        const QChar key = QChar::fromLatin1(command.accessKey);
+        const bool free = !key.isNull() && !held.contains(key);
+        keys.push_back(free ? key : QChar());
+        if (free)
             held += key;
-            result << caption;
-        } else {
-            result << WithoutAccessKey(caption);
-        }
     }
     const QString candidates = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    for (QString& caption : result) {
-        if (!AccessKey(caption).isNull())
+    for (QChar& key : keys) {
+        if (!key.isNull())
             continue;
-        for (const QChar key : candidates) {
-            if (!held.contains(key)) {
-                held += key;
-                caption += QString("(&%1)").arg(key);
-                break;
-            }
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [&held](QChar candidate) { return !held.contains(candidate); });
+        if (found != candidates.end()) {
+            key = *found;
+            held += key;
         }
     }
-    return result;
+    return keys;
+}
+
+// A Chinese caption shows its key in parentheses after the text: "去空行(&E)".
+QString CaptionWithKey(const char* caption, QChar key) {
+    const QString text = QString::fromUtf8(caption);
+    return key.isNull() ? text : text + "(&" + key + ")";
+}
+
+// The commands as entries of menu, their keys unique within it.
+void AddCommands(TForm1& form, QMenu* menu, std::span<const MenuCommand> commands) {
+    const std::vector<QChar> keys = UniqueAccessKeys(commands);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const MenuCommand& command = commands[i];
+        QAction* action = menu->addAction(CaptionWithKey(command.caption, keys[i]));
+        action->setObjectName(command.name);
+        QObject::connect(action, &QAction::triggered, &form, [&form, &command] {
+            RunCommand([&form, &command] {
+                std::optional<EditTransaction> edit;
+                if (command.undo)
+                    edit.emplace(form.mFile, *command.undo);
+                (form.*command.handler)();
+            });
+        });
+    }
 }
 
 } // namespace
 
 void TForm1::CreatePopupMenu() {
-    QStringList captions;
-    for (const MenuEntry& entry : kMenuEntries)
-        captions << QString::fromUtf8(entry.caption);
-    const QStringList shown = WithUniqueAccessKeys(captions);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        QAction* action = PopupMenu1->addAction(shown[i]);
-        action->setObjectName(kMenuEntries[i].name);
-        connect(action, &QAction::triggered, this, [this, handler = kMenuEntries[i].handler] {
-            RunCommand([this, handler] { (this->*handler)(); });
-        });
-    }
+    AddCommands(*this, PopupMenu1, kContextMenu);
 }
 
 // Opens on the press, at the pointer; the press's own position and the modifiers do not matter.
@@ -232,13 +248,8 @@ void TForm1::N19Click() {
 
 // The one box with no owner: the window stays usable while the report is shown.
 void TForm1::N20Click() {
-    const std::string content = text::Trim(mFile.WholeText());
-    const QString report =
-        QString("\r\n1.非汉字字符个数：%1\r\n2.汉字字符个数：%2\r\n3.汉字个数：%3")
-            .arg(StrFunc->CountVisibleAscii(content))
-            .arg(StrFunc->CountHighBytes(mFile.DocumentCodePage(), content))
-            .arg(StrFunc->CountMultiByteChars(mFile.DocumentCodePage(), content));
-    CurrentPlatform().MessageBox(nullptr, report, "提示", Platform::Icon::Information);
+    CurrentPlatform().MessageBox(nullptr, QString::fromUtf8(StrFunc->StatisticsReport(mFile)),
+                                 "提示", Platform::Icon::Information);
 }
 
 // A blank document clears nothing, not even the other inputs.
@@ -270,6 +281,5 @@ void TForm1::Button1Click() {
         Refuse("内容不能为空！", mFileView);
         return;
     }
-    mFile.SetWholeText(
-        text::ReplaceAll(mFile.DocumentCodePage(), mFile.WholeText(), find, replacement));
+    text::ReplaceEverywhere(mFile, find, replacement);
 }

@@ -1,4 +1,4 @@
-// The program entry: the text functions, the application and the main window.
+// The program entry: the application and the main window.
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "Platform.h"
-#include "StringFunctions.h"
 #include "ToolkitTexts.h"
 #include "file1.h"
 
@@ -54,18 +53,11 @@ int main(int argc, char** argv) {
     // than end the program half-way through it.
     std::signal(SIGXFSZ, SIG_IGN);
     KeepFreedLinesForReuse();
-    StrFunc = new TStringFunction;
-    int exitCode = 0;
-    {
-        const std::unique_ptr<QApplication> app = MakeChineseApplication(argc, argv);
-        ToolkitTexts toolkitTexts;
-        QApplication::installTranslator(&toolkitTexts);
-        TForm1 form;
-        QApplication::setWindowIcon(QIcon(":/icon.png")); // the form has made the artwork available
-        form.show();
-        exitCode = QApplication::exec();
-    }
-    delete StrFunc;
-    StrFunc = nullptr;
-    return exitCode;
+    const std::unique_ptr<QApplication> app = MakeChineseApplication(argc, argv);
+    ToolkitTexts toolkitTexts;
+    QApplication::installTranslator(&toolkitTexts);
+    TForm1 form;
+    QApplication::setWindowIcon(QIcon(":/icon.png")); // the form has made the artwork available
+    form.show();
+    return QApplication::exec();
 }

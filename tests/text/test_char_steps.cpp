@@ -1,17 +1,22 @@
-// Stepping over the characters and words of GBK and UTF-8 bytes: one step per character of
-// several bytes and per CR LF, whatever the bytes around them look like.
-#include "CharSteps.h"
-
+// The editor's caret steps over the characters and words of GBK and UTF-8 bytes: one step per
+// character of several bytes and per CR LF, whatever the bytes around them look like.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "EditorModel.h"
 #include "EveryCodePage.h"
 
-using namespace charsteps;
-
 namespace {
+
+std::unique_ptr<EditorModel> Holding(const std::string& text, CodePage cp = CodePage::Gbk) {
+    auto model = std::make_unique<EditorModel>();
+    model->SetDocumentCodePage(cp);
+    model->SetWholeText(text);
+    return model;
+}
 
 struct StepCase {
     const char* name;
@@ -19,24 +24,34 @@ struct StepCase {
     std::vector<Offset> stops; // every character start, and the end
 };
 
-// The stops met walking forward, each step seeing only the four bytes from the caret on.
 std::vector<Offset> StopsForward(CodePage cp, const std::string& text) {
+    const auto m = Holding(text, cp);
     std::vector<Offset> stops{0};
-    for (Offset at = 0; at < Offset(text.size());) {
-        at += NextCharLength(cp, std::string_view(text).substr(std::size_t(at), 4));
+    for (Offset at = 0; at < m->TextLength();) {
+        at = m->NextCharStart(at);
         stops.push_back(at);
     }
     return stops;
 }
 
-// The stops met walking backward, each step seeing the text up to the caret.
 std::vector<Offset> StopsBackward(CodePage cp, const std::string& text) {
-    std::vector<Offset> stops{Offset(text.size())};
-    for (Offset at = Offset(text.size()); at > 0;) {
-        at = PreviousCharStart(cp, std::string_view(text).substr(0, std::size_t(at)));
+    const auto m = Holding(text, cp);
+    std::vector<Offset> stops{m->TextLength()};
+    for (Offset at = m->TextLength(); at > 0;) {
+        at = m->PreviousCharStart(at);
         stops.insert(stops.begin(), at);
     }
     return stops;
+}
+
+Offset NextWordStart(CodePage cp, const std::string& line, Offset at) {
+    return Holding(line, cp)->NextWordStart(at);
+}
+Offset PreviousWordStart(CodePage cp, const std::string& line, Offset at) {
+    return Holding(line, cp)->PreviousWordStart(at);
+}
+std::pair<Offset, Offset> WordAround(CodePage cp, const std::string& line, Offset at) {
+    return Holding(line, cp)->WordAround(at);
 }
 
 } // namespace
@@ -111,7 +126,7 @@ struct WordCase {
 
 } // namespace
 
-TEST(CharSteps, NextWordStartSkipsARunAndTheBlanksAfterIt) {
+TEST(CaretSteps, NextWordStartSkipsARunAndTheBlanksAfterIt) {
     const WordCase cases[] = {
         {kLine, 0, 7},
         {kLine, 3, 7},
@@ -131,7 +146,7 @@ TEST(CharSteps, NextWordStartSkipsARunAndTheBlanksAfterIt) {
         EXPECT_EQ(NextWordStart(CodePage::Gbk, c.line, c.at), c.expected) << "at " << c.at;
 }
 
-TEST(CharSteps, PreviousWordStartSkipsTheBlanksAndTheRunBeforeThem) {
+TEST(CaretSteps, PreviousWordStartSkipsTheBlanksAndTheRunBeforeThem) {
     const WordCase cases[] = {
         {kLine, 18, 14},
         {kLine, 14, 11},
@@ -150,7 +165,7 @@ TEST(CharSteps, PreviousWordStartSkipsTheBlanksAndTheRunBeforeThem) {
         EXPECT_EQ(PreviousWordStart(CodePage::Gbk, c.line, c.at), c.expected) << "at " << c.at;
 }
 
-TEST(CharSteps, WordAroundIsTheRunOfOneClass) {
+TEST(CaretSteps, WordAroundIsTheRunOfOneClass) {
     struct Case {
         std::string line;
         Offset at;
@@ -172,4 +187,51 @@ TEST(CharSteps, WordAroundIsTheRunOfOneClass) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WordAround(CodePage::Gbk, c.line, c.at), c.word) << "at " << c.at;
+}
+
+// A word step from a line's end or start goes on to the next or previous line, and stops at
+// the ends of the text.
+TEST(CaretSteps, WordStepsCrossLineBreaks) {
+    const auto m = Holding("ab cd\r\n\r\nef");
+    EXPECT_EQ(m->NextWordStart(5), 7);
+    EXPECT_EQ(m->NextWordStart(7), 9);
+    EXPECT_EQ(m->NextWordStart(11), 11);
+    EXPECT_EQ(m->PreviousWordStart(9), 7);
+    EXPECT_EQ(m->PreviousWordStart(7), 5);
+    EXPECT_EQ(m->PreviousWordStart(0), 0);
+}
+
+TEST(CaretSteps, DeletingTakesTheSelectionOrOneStepAsOneUndoEntry) {
+    struct Case {
+        const char* name;
+        Offset anchor, caret;
+        bool forward, word;
+        std::string after;
+    } cases[] = {
+        {"the selection, whatever the key", 1, 2, false, true, "a\xD6\xD0 x\r\ny"},
+        {"a double-byte character back", 4, 4, false, false, "ab x\r\ny"},
+        {"a double-byte character forward", 2, 2, true, false, "ab x\r\ny"},
+        {"a line break back", 8, 8, false, false, "ab\xD6\xD0 xy"},
+        {"a line break forward", 6, 6, true, false, "ab\xD6\xD0 xy"},
+        {"a run and the blank after it back", 5, 5, false, true, "abx\r\ny"},
+        {"a run and the blank after it forward", 2, 2, true, true, "abx\r\ny"},
+        {"nothing before the start", 0, 0, false, false, "ab\xD6\xD0 x\r\ny"},
+        {"nothing after the end", 9, 9, true, true, "ab\xD6\xD0 x\r\ny"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = "ab\xD6\xD0 x\r\ny"; // ab 中, blank, x, CR LF, y
+        const auto m = Holding(before);
+        m->SetAnchorAndCaret(c.anchor, c.caret);
+        c.forward ? m->DeleteForward(c.word) : m->DeleteBackward(c.word);
+        EXPECT_EQ(m->WholeText(), c.after);
+        if (c.after == before)
+            continue;
+        m->UndoLastChange();
+        EXPECT_EQ(m->WholeText(), before);
+        m->SetReadOnly(true);
+        m->SetAnchorAndCaret(c.anchor, c.caret);
+        c.forward ? m->DeleteForward(c.word) : m->DeleteBackward(c.word);
+        EXPECT_EQ(m->WholeText(), before);
+    }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "AppError.h"
 #include "CodePage.h"
 #include "ColumnInsertion.h"
@@ -7,65 +11,57 @@
 
 namespace {
 
-using Items = std::vector<std::string>;
 using Columns = std::vector<std::int64_t>;
 
 std::string Gbk(const char* utf8) {
     return codepage::FromUtf8(CodePage::Gbk, utf8);
 }
 
-TEST(SplitAtCommas, OnlyAsciiCommasSeparateAndBlanksStayInsideItems) {
-    EXPECT_EQ(text::SplitAtCommas("1"), Items({"1"}));
-    EXPECT_EQ(text::SplitAtCommas("1 ,3"), Items({"1 ", "3"}));
-    EXPECT_EQ(text::SplitAtCommas("1, 3"), Items({"1", " 3"}));
-    EXPECT_EQ(text::SplitAtCommas("1,,3"), Items({"1", "", "3"}));
-    EXPECT_EQ(text::SplitAtCommas("1,3,"), Items({"1", "3", ""}));
-    EXPECT_EQ(text::SplitAtCommas(",1"), Items({"", "1"}));
-    EXPECT_EQ(text::SplitAtCommas(Gbk("1，3")), Items({Gbk("1，3")}));
-}
-
-struct CommaListCase {
-    std::string list;
-    Items items;
+struct PositionListCase {
+    std::string list; // GBK, trimmed as the command reads it
+    std::int32_t maxCol;
+    Columns columns;                            // when accepted
+    std::optional<std::string> above;           // when refused: the item named in the message
+    std::optional<std::string> notANumber = {}; // when it throws: the item named
 };
 
-TEST(ReadCommaList, FollowsTheCommaListRule) {
-    const CommaListCase cases[] = {
-        {"", {}},
-        {"   ", {}},
-        {"1", {"1"}},
-        {"1,3", {"1", "3"}},
-        {"  1 , 3 ", {"1", "3"}},
-        {"1\t,\t3", {"1", "3"}},
-        {"1 3", {"1", "3"}}, // a blank run separates too
-        {"1,,3", {"1", "", "3"}},
-        {"1, ,3", {"1", "", "3"}},
-        {",1", {"", "1"}},
-        {"1,", {"1", ""}},
-        {"1,3,", {"1", "3", ""}},
-        {"2,2", {"2", "2"}},
-        {"\"a b\",c", {"a b", "c"}},
-        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-        {"\"\",1", {"", "1"}},
-        {"\"a\"b", {"a", "b"}},
-        {"\"open", {"open"}},
-        {std::string{'1', '\0', '2'}, {"1"}}, // a NUL ends the list
+TEST(ReadPositionList, SplitsAtAsciiCommasAndChecksEachItemInOrder) {
+    const PositionListCase cases[] = {
+        {"1", 10, {1}, {}},
+        {"1,4", 10, {1, 4}, {}},
+        {"2,2", 10, {2, 2}, {}},
+        {"1, 3", 10, {1, 3}, {}}, // a leading space is passed over by the number rule
+        {"$A,-3,0", 10, {10, -3, 0}, {}},
+        {"10", 10, {10}, {}},       // equal to MaxCol passes
+        {"0,-3", 0, {0, -3}, {}},   // so do zero and negatives, even before any refresh
+        {"3,11,99", 10, {}, "11"},  // the first above MaxCol; 99 is never looked at
+        {"1, 11", 10, {}, " 11"},   // named as it stood between the commas
+        {"3,11,x", 10, {}, "11"},   // refused before the item that is no number is read
+        {"1", 0, {}, "1"},          // MaxCol 0: every column from 1 up
+        {"1 ,3", 10, {}, {}, "1 "}, // blanks stay inside the items
+        {"1,,3", 10, {}, {}, ""},
+        {"1,3,", 10, {}, {}, ""}, // a closing comma gives an empty item
+        {",1", 10, {}, {}, ""},
+        {"a,11", 10, {}, {}, "a"},         // read in order: the number fails before 11 is checked
+        {"1 3", 10, {}, {}, "1 3"},        // a blank does not separate
+        {Gbk("1，3"), 10, {}, {}, "1，3"}, // nor does a full-width comma
+        {"\"1\"", 10, {}, {}, "\"1\""},    // nor do quotes group
     };
-    for (const CommaListCase& c : cases) {
+    for (const PositionListCase& c : cases) {
         SCOPED_TRACE(c.list);
-        EXPECT_EQ(text::ReadCommaList(c.list), c.items);
+        if (c.notANumber) {
+            try {
+                text::ReadPositionList(c.list, c.maxCol);
+                ADD_FAILURE() << "accepted";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.what(), "'" + *c.notANumber + "' is not a valid integer value");
+            }
+            continue;
+        }
+        const text::PositionList read = text::ReadPositionList(c.list, c.maxCol);
+        EXPECT_EQ(read.aboveMaxCol, c.above);
+        EXPECT_EQ(read.columns, c.columns);
     }
-}
-
-TEST(ReadCommaList, DoubleByteCharactersStayWhole) {
-    EXPECT_EQ(text::ReadCommaList(Gbk("中,文")), Items({Gbk("中"), Gbk("文")}));
-    EXPECT_EQ(text::ReadCommaList(Gbk("1，3")), Items({Gbk("1，3")}));
-}
-
-TEST(ListedColumns, ReadsEachItemAsAWholeNumber) {
-    EXPECT_EQ(text::ListedColumns("1, 3"), Columns({1, 3}));
-    EXPECT_EQ(text::ListedColumns("$A,-3,0"), Columns({10, -3, 0}));
-    EXPECT_THROW(text::ListedColumns("1,,3"), AppError);
 }
 
 struct InsertCase {

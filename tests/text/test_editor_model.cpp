@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <stdexcept>
+#include <utility>
 
 #include "../support/ModelReference.h"
 #include "EveryCodePage.h"
@@ -11,9 +14,11 @@ namespace {
 
 struct Recorder : EditorListener {
     std::vector<TextChange> changes;
+    int selections = 0;
+    int editsEnded = 0;
     void TextChanged(const TextChange& c) override { changes.push_back(c); }
-    void SelectionChanged(bool) override {}
-    void BufferedPaintChanged(bool) override {}
+    void SelectionChanged(bool) override { ++selections; }
+    void EditEnded() override { ++editsEnded; }
     void ModelDestroyed() override { destroyed = true; }
     bool destroyed = false;
 };
@@ -300,6 +305,287 @@ TEST(EditorModel, ListenersHearWhichPiecesChanged) {
     EXPECT_EQ(rec.changes[0].piecesRemoved, 1);
     EXPECT_EQ(rec.changes[0].piecesInserted, 2);
     m.RemoveListener(&rec);
+}
+
+// ---- Edit transactions ---------------------------------------------------------------------
+
+void ExpectChange(const TextChange& c, TextChange expected) {
+    EXPECT_EQ(c.reset, expected.reset);
+    EXPECT_EQ(c.firstPiece, expected.firstPiece);
+    EXPECT_EQ(c.piecesRemoved, expected.piecesRemoved);
+    EXPECT_EQ(c.piecesInserted, expected.piecesInserted);
+    EXPECT_EQ(c.at, expected.at);
+    EXPECT_EQ(c.removedBytes, expected.removedBytes);
+    EXPECT_EQ(c.insertedBytes, expected.insertedBytes);
+}
+
+struct TransactionCase {
+    const char* name;
+    std::function<void(EditorModel&)> edits; // on "a\r\nb\r\nc\r\nd"
+    std::string after;
+    TextChange change; // the one notice, from the text before to the text after
+};
+
+// Whatever the edits inside, the one notice replaces the text before by the text after.
+TEST(EditTransaction, OneNoticeCarriesTheWholeChangedRange) {
+    const TransactionCase cases[] = {
+        {"one line",
+         [](EditorModel& m) { m.ReplaceLine(1, "xy"); },
+         "a\r\nxy\r\nc\r\nd",
+         {1, 1, 1, false, 3, 1, 2}},
+        {"lines far apart, in either order",
+         [](EditorModel& m) {
+             m.ReplaceLine(3, "D");
+             m.ReplaceLine(0, "A");
+         },
+         "A\r\nb\r\nc\r\nD",
+         {0, 4, 4, false, 0, 10, 10}},
+        {"a line split, then its parts replaced",
+         [](EditorModel& m) {
+             m.ReplaceLine(1, "b1\r\nb2");
+             m.ReplaceLine(2, "c");
+             m.ReplaceLine(1, "B");
+         },
+         "a\r\nB\r\nc\r\nc\r\nd",
+         {1, 1, 2, false, 3, 1, 4}},
+        {"two lines joined",
+         [](EditorModel& m) {
+             m.SetSelection(4, 2);
+             m.DeleteSelection();
+         },
+         "a\r\nbc\r\nd",
+         {1, 2, 1, false, 4, 2, 0}},
+        {"a shrinking edit inside a growing one",
+         [](EditorModel& m) {
+             m.ReplaceLine(2, "cccc");
+             m.SetSelection(7, 3);
+             m.DeleteSelection();
+         },
+         "a\r\nb\r\nc\r\nd",
+         {2, 1, 1, false, 6, 1, 1}},
+        {"appended at the end",
+         [](EditorModel& m) { m.AppendLine("e"); },
+         "a\r\nb\r\nc\r\nd\r\ne",
+         {3, 1, 2, false, 10, 0, 3}},
+        {"a reset stays a reset",
+         [](EditorModel& m) {
+             m.ReplaceLine(0, "x");
+             m.SetWholeText("new");
+             m.AppendLine("z");
+         },
+         "new\r\nz",
+         {0, 0, 0, true, 0, 10, 6}},
+    };
+    for (const TransactionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorModel m;
+        m.SetWholeText("a\r\nb\r\nc\r\nd");
+        Recorder rec;
+        m.AddListener(&rec);
+        {
+            EditTransaction outer(m);
+            EditTransaction inner(m);
+            c.edits(m);
+            EXPECT_TRUE(m.Editing());
+            EXPECT_TRUE(rec.changes.empty());
+            EXPECT_EQ(rec.selections, 0);
+        }
+        EXPECT_FALSE(m.Editing());
+        EXPECT_EQ(m.WholeText(), c.after);
+        ASSERT_EQ(rec.changes.size(), 1u);
+        ExpectChange(rec.changes[0], c.change);
+        EXPECT_EQ(rec.selections, 1);
+        EXPECT_EQ(rec.editsEnded, 1);
+        m.RemoveListener(&rec);
+    }
+}
+
+TEST(EditTransaction, ListenersHearOnceWhenTheOutermostEnds) {
+    EditorModel m;
+    Recorder rec;
+    m.AddListener(&rec);
+    int events = 0;
+    m.OnChange = [&] { ++events; };
+    m.BeginEdit();
+    m.AppendLine("a");
+    m.BeginEdit(UndoRule::NotUndoable); // nested: its rule does not count
+    m.AppendLine("b");
+    m.EndEdit();
+    EXPECT_TRUE(rec.changes.empty());
+    EXPECT_EQ(events, 2); // the change event is raised by each operation, as it is outside
+    m.PublishChanges();   // what a view asks for before it paints
+    ASSERT_EQ(rec.changes.size(), 1u);
+    ExpectChange(rec.changes[0], {0, 1, 3, false, 0, 0, 6});
+    m.SetSelection(0, 1);
+    m.SetSelection(1, 1);
+    m.EndEdit();
+    m.EndEdit(); // an end too many changes nothing
+    EXPECT_EQ(rec.changes.size(), 1u);
+    EXPECT_EQ(rec.selections, 2);
+    EXPECT_EQ(rec.editsEnded, 1);
+}
+
+// Each rule on the same edits: a line replaced (not undoable), then text inserted (undoable).
+TEST(EditTransaction, TheOutermostRuleDecidesTheUndoHistory) {
+    struct Case {
+        UndoRule outer;
+        UndoRule inner;
+        bool canUndo;
+        std::string afterOneUndo;
+    } cases[] = {
+        {UndoRule::PerOperation, UndoRule::PerOperation, true, "ONE\r\ntwo"},
+        {UndoRule::OneStep, UndoRule::NotUndoable, true, "one\r\ntwo"},
+        {UndoRule::NotUndoable, UndoRule::OneStep, false, "ONE\r\ntwo!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.outer));
+        EditorModel m;
+        m.SetWholeText("one\r\ntwo");
+        {
+            EditTransaction outer(m, c.outer);
+            m.ReplaceLine(0, "ONE");
+            EditTransaction inner(m, c.inner);
+            m.SetSelection(m.TextLength(), 0);
+            m.ReplaceSelectedText("!", true);
+        }
+        EXPECT_EQ(m.CanUndo(), c.canUndo);
+        m.UndoLastChange();
+        EXPECT_EQ(m.WholeText(), c.afterOneUndo);
+        m.UndoLastChange(); // and back again
+        EXPECT_EQ(m.WholeText(), c.canUndo ? "ONE\r\ntwo!" : c.afterOneUndo);
+    }
+}
+
+TEST(EditTransaction, OneStepTakesBackEditsAllOverTheText) {
+    EditorModel m;
+    m.SetWholeText("a\r\nb\r\nc");
+    const std::string before = m.WholeText();
+    {
+        EditTransaction edit(m, UndoRule::OneStep);
+        m.ReplaceLine(1, "B\r\nB");
+        m.SetSelection(0, 0);
+        m.TypeText("<");
+        m.TypeText("<");
+        m.AppendLine(">");
+    }
+    const std::string after = m.WholeText();
+    EXPECT_EQ(after, "<<a\r\nB\r\nB\r\nc\r\n>");
+    m.UndoLastChange();
+    EXPECT_EQ(m.WholeText(), before);
+    m.UndoLastChange();
+    EXPECT_EQ(m.WholeText(), after);
+    m.SetSelection(m.TextLength(), 0);
+    m.TypeText("t"); // typing afterwards is an entry of its own
+    m.UndoLastChange();
+    EXPECT_EQ(m.WholeText(), after);
+}
+
+TEST(EditTransaction, ATransactionThatChangesNothingKeepsTheHistory) {
+    EditorModel m;
+    m.TypeText("ab");
+    {
+        EditTransaction edit(m, UndoRule::OneStep);
+        m.SelectWholeText();
+    }
+    m.UndoLastChange();
+    EXPECT_EQ(m.WholeText(), "");
+    {
+        EditTransaction edit(m, UndoRule::NotUndoable);
+        m.SetWholeText(""); // the same text: no change
+    }
+    m.UndoLastChange();
+    EXPECT_EQ(m.WholeText(), "ab");
+}
+
+TEST(EditTransaction, AnExceptionEndsTheScopeLikeAnyOtherWay) {
+    EditorModel m;
+    m.SetWholeText("a\r\nb");
+    Recorder rec;
+    m.AddListener(&rec);
+    EXPECT_THROW(
+        {
+            EditTransaction edit(m, UndoRule::OneStep);
+            m.ReplaceLine(0, "x");
+            m.ReplaceLine(1, "y");
+            throw std::runtime_error("failed");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(m.Editing());
+    ASSERT_EQ(rec.changes.size(), 1u);
+    ExpectChange(rec.changes[0], {0, 2, 2, false, 0, 4, 4});
+    m.UndoLastChange();
+    EXPECT_EQ(m.WholeText(), "a\r\nb");
+    m.RemoveListener(&rec);
+}
+
+// A listener may run commands while it is told, as the window's handlers do: every listener
+// hears each change after the one before, and one added meanwhile only what comes after.
+TEST(EditTransaction, ListenersMayEditWhileTheyAreTold) {
+    struct Editing : Recorder {
+        EditorModel* model = nullptr;
+        bool armed = false;
+        Recorder late;
+        void TextChanged(const TextChange& c) override {
+            Recorder::TextChanged(c);
+            if (std::exchange(armed, false)) {
+                model->AddListener(&late);
+                model->AppendLine("more");
+            }
+        }
+    } rec;
+    EditorModel m;
+    rec.model = &m;
+    Recorder after; // told after the one that edits
+    m.AddListener(&rec);
+    m.AddListener(&after);
+    for (const bool inEdit : {false, true}) {
+        SCOPED_TRACE(inEdit);
+        m.ClearText();
+        rec.changes.clear();
+        after.changes.clear();
+        rec.late.changes.clear();
+        rec.armed = true;
+        if (inEdit)
+            m.BeginEdit();
+        m.AppendLine("a");
+        if (inEdit)
+            m.EndEdit();
+        EXPECT_EQ(m.WholeText(), "a\r\nmore\r\n");
+        for (const Recorder* r : std::initializer_list<const Recorder*>{&rec, &after}) {
+            ASSERT_EQ(r->changes.size(), 2u);
+            EXPECT_EQ(r->changes[0].at, 0);
+            EXPECT_EQ(r->changes[1].at, 3);
+        }
+        ASSERT_EQ(rec.late.changes.size(), 1u);
+        EXPECT_EQ(rec.late.changes[0].at, 3);
+        m.RemoveListener(&rec.late);
+        m.Check();
+    }
+    m.RemoveListener(&after);
+    m.RemoveListener(&rec);
+}
+
+TEST(EditTransaction, AListenerRemovedWhileTheyAreToldHearsNothingMore) {
+    struct Removing : Recorder {
+        EditorModel* model = nullptr;
+        Recorder* other = nullptr;
+        void TextChanged(const TextChange& c) override {
+            Recorder::TextChanged(c);
+            model->RemoveListener(other);
+        }
+    } first;
+    Recorder second;
+    EditorModel m;
+    first.model = &m;
+    first.other = &second;
+    m.AddListener(&first);
+    m.AddListener(&second);
+    m.AppendLine("a");
+    m.AppendLine("b");
+    EXPECT_EQ(first.changes.size(), 2u);
+    EXPECT_TRUE(second.changes.empty());
+    EXPECT_EQ(second.selections, 0);
+    m.RemoveListener(&first);
 }
 
 TEST(EditorModel, ListenersHearOfItsDestruction) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "ColumnInsertion.h"
+#include "EdgeMode.h"
 #include "EveryCodePage.h"
 
 namespace {
@@ -30,27 +32,31 @@ protected:
         document.ClearText();
         for (const std::string& line : lines)
             document.AppendLine(codepage::FromUtf8(CodePage::Gbk, line));
-        maxCol = static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1);
+        Refresh();
     }
+    void Refresh() { maxCol = static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1); }
     Lines Document() const {
         Lines lines;
         for (LineIndex i = 0; i < document.LineCount(); ++i)
             lines.push_back(codepage::ToUtf8(CodePage::Gbk, document.LineAt(i)));
         return lines;
     }
-    // The passes in the command's order, positions first; false when padding stopped.
+    // The passes on inputs as the command reads them; false when padding stopped.
     bool Run(const std::string& content, const std::string& positions, const std::string& mode) {
-        const text::InsertionInputs inputs{codepage::FromUtf8(CodePage::Gbk, content), positions,
-                                           codepage::FromUtf8(CodePage::Gbk, mode)};
-        const auto betweenLines = [this] {
+        text::Insertion insertion{codepage::FromUtf8(CodePage::Gbk, content),
+                                  {},
+                                  EdgeModeFromText(codepage::FromUtf8(CodePage::Gbk, mode)),
+                                  maxCol};
+        if (!positions.empty()) {
+            const text::PositionList list = text::ReadPositionList(positions, maxCol);
+            EXPECT_FALSE(list.aboveMaxCol) << positions;
+            insertion.columns = list.columns;
+        }
+        return text::InsertIntoEveryLine(document, insertion, [this] {
             ++turns;
             if (onTurn)
                 onTurn();
-        };
-        if (!positions.empty())
-            text::PositionPass(document, inputs, betweenLines);
-        return mode.empty() || text::EdgeModePass(
-                                   document, inputs, [this] { return maxCol; }, betweenLines);
+        });
     }
     void ExpectAllDone(const InsertionCase& c) {
         SCOPED_TRACE(c.positions + " " + c.mode + " on " + c.lines[0]);
@@ -72,6 +78,7 @@ TEST_F(InsertionPasses, ContentGoesBeforeEveryListedColumnOfTheTrimmedLine) {
         {{"abc"}, "X", "2,2", "", {"aXbc"}},
         {{"abc"}, "X", "1,4", "", {"XabcX"}},
         {{"abc", "abcdef"}, "X", "5", "", {"abc", "abcdXef"}},
+        {{"abc", "abcdef"}, "X", "1,5", "", {"Xabc", "XabcdXef"}},
         {{"  abc  "}, "X", "1", "", {"Xabc"}},
         {{"ab", "", "   "}, "X", "1", "", {"Xab", "X", "X"}},
         {{"ab", "", "   "}, "X", "2", "", {"aXb", "", ""}},
@@ -93,6 +100,7 @@ TEST_F(InsertionPasses, AFinalLineBreakStaysAndBytesTheCodePageCannotShowSurvive
     Run("X", "1", "");
     EXPECT_EQ(document.WholeText(), "Xab\r\n");
     document.SetWholeText(std::string("\x81") + "1\xFF\r\nz");
+    Refresh();
     Run("X", "2,4", "");
     EXPECT_EQ(document.WholeText(), std::string("\x81") + "X1\xFFX\r\nzX");
 }
@@ -147,17 +155,6 @@ TEST_F(InsertionPasses, WhatHappensBetweenLinesIsSeenByTheNextLine) {
     };
     Run("X", "1", "");
     EXPECT_EQ(document.WholeText(), "q");
-
-    // The maximum column is read afresh for every line.
-    Load({"a", "a", "ab"});
-    maxCol = 4;
-    turns = 0;
-    onTurn = [&] {
-        if (turns == 2)
-            maxCol = 3; // as a refresh between two lines would set it
-    };
-    Run("0", "", "前补");
-    EXPECT_EQ(Document(), Lines({"00a", "0a", "ab"}));
 }
 
 class InsertionPassesInEveryCodePage : public testing::TestWithParam<CodePage> {
@@ -165,13 +162,14 @@ protected:
     void SetUp() override { document.SetDocumentCodePage(GetParam()); }
     // The passes in the command's order, positions first; MaxCol as a refresh finds it.
     bool Run(std::string_view content, const std::string& positions, const char* mode) {
-        const std::int32_t maxCol = static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1);
-        const text::InsertionInputs inputs{InCodePage(GetParam(), content), positions,
-                                           codepage::FromUtf8(CodePage::Gbk, mode)};
+        const auto maxCol = static_cast<std::int32_t>(document.MaxPieceUtf16Length() + 1);
+        text::Insertion insertion{InCodePage(GetParam(), content),
+                                  {},
+                                  EdgeModeFromText(codepage::FromUtf8(CodePage::Gbk, mode)),
+                                  maxCol};
         if (!positions.empty())
-            text::PositionPass(document, inputs, [] {});
-        return *mode == '\0' || text::EdgeModePass(
-                                    document, inputs, [maxCol] { return maxCol; }, [] {});
+            insertion.columns = text::ReadPositionList(positions, maxCol).columns;
+        return text::InsertIntoEveryLine(document, insertion, [] {});
     }
     EditorModel document;
 };

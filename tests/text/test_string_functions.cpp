@@ -195,6 +195,21 @@ TEST_F(Editor, SelectCaretLineSelectsTheWholeLineWithoutItsBreak) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(Editor, StatisticsReportCountsTheTrimmedTextOnALineEach) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：0\r\n3.汉字个数：0"},
+        {" \t\r\n", "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：0\r\n3.汉字个数：0"},
+        {"abc " + kZhongWen, "\r\n1.非汉字字符个数：3\r\n2.汉字字符个数：4\r\n3.汉字个数：2"},
+        {"\xA3\xAC", "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：2\r\n3.汉字个数：1"},
+    };
+    for (const auto& [document, report] : cases) {
+        Load(document);
+        EXPECT_EQ(functions.StatisticsReport(editor), report) << document;
+        EXPECT_EQ(editor.WholeText(), document);
+        EXPECT_EQ(changes, 0);
+    }
+}
+
 TEST(StringFunctions, CapitalizeWordsStartsWordsAfterAsciiSpacesOnly) {
     TStringFunction functions;
     const std::pair<std::string, std::string> cases[] = {

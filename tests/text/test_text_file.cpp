@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "../support/CollectLines.h"
@@ -186,6 +190,52 @@ TEST_F(TempDir, AFailedWriteLeavesTheOldFileAsItWas) {
     EXPECT_EQ(Entries(), Lines{"t.txt"});
 }
 
+TEST_F(TempDir, ReportSaysWhatTheLoadLeftOutAndProgressCanStopIt) {
+    using namespace std::string_literals;
+    const std::string bytes = "a\0bc\r\nd\0\0\n"s + std::string(3'000'000, 'x');
+    WriteBytes(dir / "t.txt", bytes);
+    textfile::LoadReport report;
+    Lines lines;
+    EXPECT_TRUE(textfile::ReadLines(dir / "t.txt", CollectLines(lines), &report));
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(report.droppedBytes, 5u); // "\0bc" and "\0\0"; the CR goes anyway
+    EXPECT_FALSE(report.readFailed);
+    EXPECT_EQ(report.bytesRead, bytes.size());
+    EXPECT_EQ(report.stamp, textfile::StampOf(dir / "t.txt"));
+    EXPECT_FALSE(report.Complete());
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
+    lines.clear();
+    EXPECT_FALSE(textfile::ReadLines(dir / "t.txt", CollectLines(lines), &report,
+                                     [&](std::uint64_t done, std::uint64_t total) {
+                                         steps.emplace_back(done, total);
+                                         return steps.size() < 2;
+                                     }));
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{1 << 20, bytes.size()},
+                                                                        {2 << 20, bytes.size()}};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(lines.size(), 2u); // the long last line was not finished
+}
+
+// The file was replaced by a pipe whose reader went away while it was written: an error, and the
+// program, which the pipe's signal would otherwise end, goes on.
+TEST_F(TempDir, APipeWhoseReaderWentIsAWriteError) {
+    ASSERT_EQ(::mkfifo((dir / "t.txt").c_str(), 0600), 0);
+    const int reader = ::open((dir / "t.txt").c_str(), O_RDONLY | O_NONBLOCK);
+    int pieces = 0;
+    const std::string error = ErrorOf([&] {
+        textfile::WriteFile(dir / "t.txt", [&]() -> std::string_view {
+            if (++pieces == 2)
+                ::close(reader); // the reader goes between two pieces
+            return pieces <= 3 ? "piece" : "";
+        });
+    });
+    EXPECT_EQ(error, "Stream write error");
+    sigset_t pending;
+    ::sigpending(&pending);
+    EXPECT_FALSE(::sigismember(&pending, SIGPIPE));
+}
+
 TEST_F(TempDir, WriteFileWritesADeviceInPlace) {
     EXPECT_EQ(ErrorOf([] { textfile::WriteFile("/dev/full", "abc"); }), "Stream write error");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
@@ -205,8 +255,9 @@ struct Node {
     std::string name; // in the row's folder; "." is the folder itself
     char kind;        // 'd' folder, 'f' file, 'h' hard link to text, 'l' symbolic link to text
     Owner owner;
-    mode_t mode;           // of folders and files
-    std::string text = {}; // a file's bytes, a link's target
+    mode_t mode;             // of folders and files
+    std::string text = {};   // a file's bytes, a link's target
+    bool attributes = false; // a file with an ACL entry for another user and a user attribute
 };
 
 struct SaveCase {
@@ -218,6 +269,7 @@ struct SaveCase {
     std::string error = {};         // "" saved; "%s" stands for the target's absolute path
     std::string bytes = "new\r\n\xD6\xD0\r\n";
     rlim_t sizeLimit = RLIM_INFINITY;
+    bool stateFolder = true; // the saver has a state folder to keep old bytes in
 };
 
 std::ostream& operator<<(std::ostream& out, const SaveCase& c) {
@@ -296,7 +348,63 @@ const SaveCase kSaveCases[] = {
      Route::Renamed,
      {},
      kDenied},
+    {"FileWithAclAndUserAttribute",
+     {{".", 'd', Owner::Saver, 0755}, {"t.txt", 'f', Owner::Saver, 0640, "old", true}},
+     "t.txt",
+     Route::Renamed,
+     {"t.txt"}},
+    {"LinkedFileWithAclAndUserAttribute",
+     {{".", 'd', Owner::Saver, 0755},
+      {"t.txt", 'f', Owner::Saver, 0640, "old", true},
+      {"other.txt", 'h', Owner::Saver, 0, "t.txt"}},
+     "t.txt",
+     Route::InPlace,
+     {"t.txt", "other.txt"}},
+    {"NoPlaceForACopyOfTheOldBytes",
+     {{".", 'd', Owner::Saver, 0555}, {"t.txt", 'f', Owner::Saver, 0644, "old"}},
+     "t.txt",
+     Route::InPlace,
+     {},
+     "文件“%s”未改动：无法先为原内容留一份副本（Permission denied）",
+     "new",
+     RLIM_INFINITY,
+     false},
 };
+
+// The ACL that gives the other user read access, as the system stores it: a version, then
+// entries of tag, permissions and id.
+std::string AclReadableBy(uid_t user) {
+    std::string acl;
+    const auto add = [&](auto value) {
+        acl.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    add(std::uint32_t{2});
+    const std::uint32_t none = ~0u;
+    for (const auto& [tag, permissions, id] : {std::tuple{0x01, 6, none},
+                                               {0x02, 4, user},
+                                               {0x04, 4, none},
+                                               {0x10, 4, none},
+                                               {0x20, 0, none}}) {
+        add(static_cast<std::uint16_t>(tag));
+        add(static_cast<std::uint16_t>(permissions));
+        add(static_cast<std::uint32_t>(id));
+    }
+    return acl;
+}
+
+// Every extended attribute of the file, by name.
+std::map<std::string, std::string> AttributesOf(const fs::path& path) {
+    std::map<std::string, std::string> attributes;
+    char names[4096];
+    const ssize_t size = ::llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < size; at += std::strlen(names + at) + 1) {
+        char value[4096];
+        const ssize_t length = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
+        attributes[names + at] =
+            std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    }
+    return attributes;
+}
 
 class SaveAsUser : public ::testing::TestWithParam<SaveCase> {
 protected:
@@ -309,6 +417,10 @@ protected:
         base = ::mkdtemp(pattern);
         ::chmod(base.c_str(), 0755); // the saver must reach the row's folder
         dir = base / "case";
+        state = base / "state";
+        fs::create_directory(state);
+        ASSERT_EQ(::chown(state.c_str(), saver, saverGroup), 0);
+        ::chmod(state.c_str(), 0700);
         Make(GetParam().nodes);
     }
     void TearDown() override {
@@ -342,6 +454,13 @@ protected:
             }
             if (node->kind == 'd' || node->kind == 'f') {
                 ASSERT_EQ(::chmod(path.c_str(), node->mode), 0);
+            }
+            if (node->attributes) {
+                const std::string acl = AclReadableBy(kOther);
+                ASSERT_EQ(
+                    ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0),
+                    0);
+                ASSERT_EQ(::setxattr(path.c_str(), "user.note", "kept", 4, 0), 0);
             }
         }
     }
@@ -379,6 +498,8 @@ protected:
     int SaveInChild(const SaveCase& c, int report) const {
         if (::chdir(dir.c_str()) != 0)
             return 2;
+        // No state folder where a path goes through a file.
+        ::setenv("XDG_STATE_HOME", c.stateFolder ? state.c_str() : "/dev/null/state", 1);
         if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
                      ::setresuid(kNobody, kNobody, kNobody) != 0))
             return 2;
@@ -414,6 +535,7 @@ protected:
     const gid_t saverGroup = root ? kNobody : ::getegid();
     fs::path base;
     fs::path dir;
+    fs::path state;
 };
 
 TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
@@ -435,6 +557,7 @@ TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
         EXPECT_EQ(InodeOf(target) == before, c.route == Route::InPlace);
     }
     EXPECT_EQ(Tree(), expectedTree); // no file left behind
+    EXPECT_TRUE(!fs::exists(state / "movarin-sql") || fs::is_empty(state / "movarin-sql"));
     for (const Node& node : c.nodes) {
         SCOPED_TRACE(node.name);
         struct stat status {};
@@ -454,6 +577,11 @@ TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
         EXPECT_EQ(status.st_nlink, 1 + std::ranges::count_if(c.nodes, [&](const Node& link) {
                                        return link.kind == 'h' && link.text == file;
                                    }));
+        if (original.attributes) {
+            const std::map<std::string, std::string> expected{
+                {"system.posix_acl_access", AclReadableBy(kOther)}, {"user.note", "kept"}};
+            EXPECT_EQ(AttributesOf(dir / node.name), expected);
+        }
         const bool saved = std::ranges::find(c.saved, node.name) != c.saved.end();
         EXPECT_EQ(ReadBytes(dir / node.name), saved ? c.bytes : original.text);
     }
@@ -462,16 +590,21 @@ TEST_P(SaveAsUser, SavesWhereTheUserMayWriteAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Rows, SaveAsUser, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ScratchFile, IsANewFileRemovedAfterUse) {
+// No other user may read it and no name in the temporary folder points to it, so that nothing
+// stays there however the program ends.
+TEST(ScratchFile, HasNoNameAndOnlyTheUserMayReadIt) {
+    const ScratchFolder scratch("scratch_file");
     fs::path first;
     {
-        const textfile::ScratchFile scratch(Pieces({"a\r", "\nb"}));
+        const textfile::ScratchFile file(Pieces({"a\r", "\nb"}));
         const textfile::ScratchFile other(Pieces({}));
-        first = scratch.Path();
+        first = file.Path();
         EXPECT_NE(first, other.Path());
-        EXPECT_EQ(first.parent_path(), fs::temp_directory_path());
-        std::ifstream in(first, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\r\nb");
+        EXPECT_EQ(ReadBytes(first), "a\r\nb");
+        struct stat status {};
+        ASSERT_EQ(::stat(first.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_TRUE(fs::is_empty(scratch.Path() / "tmp"));
     }
     EXPECT_FALSE(fs::exists(first));
 }

@@ -27,7 +27,6 @@
 #include "CodePage.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "StringFunctions.h"
 #include "TestFiles.h"
 #include "file1.h"
 
@@ -104,9 +103,7 @@ protected:
         fs::create_symlink("loop2", dir / "loop1");
         fs::create_symlink("loop1", dir / "loop2");
         ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-        StrFunc = &functions;
     }
-    void TearDown() override { StrFunc = nullptr; }
 
     void Open(TForm1& form, const fs::path& path) {
         platform.openAnswers = {Q(path)};
@@ -142,7 +139,6 @@ protected:
         return "Cannot create file \"" + Q(path) + "\". " + reason + ".";
     }
 
-    TStringFunction functions;
     FakePlatform platform;
     ScratchFolder scratch{"window_bad_input"};
     const fs::path dir = scratch.Path();

@@ -410,8 +410,8 @@ TEST(EditorViewLifetime, AViewOutlivesItsModel) {
     view.reset(); // must not call the model (the sanitizer build catches a use after free)
 }
 
-TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
-    model.SetBufferedPaint(true);
+TEST_F(EditorViewTest, ChangesInsideAnEditWaitForTheFlush) {
+    model.BeginEdit();
     for (int i = 0; i < 100; ++i)
         model.AppendLine("line");
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
@@ -419,16 +419,17 @@ TEST_F(EditorViewTest, BufferedChangesWaitForTheFlush) {
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
     EXPECT_GT(view.verticalScrollBar()->value(), 0); // the caret at the end was brought into view
 
-    model.SetBufferedPaint(false);
+    model.EndEdit();
     model.SetWholeText("x");
-    QCoreApplication::processEvents(); // unbuffered changes are followed at the next turn
+    QCoreApplication::processEvents(); // changes outside an edit are followed at the next turn
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
-    model.SetBufferedPaint(true);
-    for (int i = 0; i < 100; ++i)
-        model.AppendLine("line");
-    QCoreApplication::processEvents(); // a turn of the loop does not flush buffered changes
-    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
-    model.SetBufferedPaint(false);
+    {
+        EditTransaction edit(model);
+        for (int i = 0; i < 100; ++i)
+            model.AppendLine("line");
+        QCoreApplication::processEvents(); // a turn of the loop does not flush an open edit
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    }
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
 }
 
@@ -523,6 +524,37 @@ TEST_F(EditorViewTest, LayoutKeptThroughEditsAgreesWithAFreshView) {
             for (const Offset offset : {lineEnd(p) - 3, lineEnd(p)})
                 EXPECT_EQ(x(view, offset), x(fresh, offset)) << "piece " << p << " at " << offset;
     }
+}
+
+// A handler may edit between two lines of a long pass, and the view may paint and be asked
+// where characters stand before the pass ends: it measures the text as it is then.
+TEST_F(EditorViewTest, InsideAnEditTheViewMeasuresTheTextAsItIsNow) {
+    std::string line;
+    for (int i = 0; i < 30000; ++i)
+        line += Gbk("a中b") + "\x01";
+    model.SetWholeText(line + "\r\n" + line);
+    view.FlushPendingUpdates();
+    const Offset end = model.PieceLength(0);
+    RectOf(end); // laid out to its end
+    std::vector<int> during;
+    {
+        EditTransaction edit(model);
+        model.SetAnchorAndCaret(1, 1);
+        model.TypeText(Gbk("中中"));
+        QApplication::processEvents();
+        for (const Offset offset : {end - 3, end + 4, model.PieceLength(0)})
+            during.push_back(RectOf(offset).x() + view.horizontalScrollBar()->value());
+    }
+    EditorView fresh(model);
+    fresh.resize(400, 300);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&fresh)->textInterface();
+    std::vector<int> afresh;
+    for (const Offset offset : {end - 3, end + 4, model.PieceLength(0)}) {
+        const QRect global = text->characterRect(EditorAccessible::CharIndexOf(model, offset));
+        afresh.push_back(fresh.viewport()->mapFromGlobal(global.topLeft()).x() +
+                         fresh.horizontalScrollBar()->value());
+    }
+    EXPECT_EQ(during, afresh);
 }
 
 TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {

@@ -13,7 +13,6 @@
 
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "StringFunctions.h"
 #include "file1.h"
 
 namespace {
@@ -25,9 +24,6 @@ std::string Name(const QLineEdit* field) {
 
 class Fields : public ::testing::Test {
 protected:
-    Fields() { StrFunc = &functions; }
-    ~Fields() override { StrFunc = nullptr; }
-
     // The fields the user types into, ComboBox1's text included.
     QList<QLineEdit*> UserFields() const {
         return {form.ComboBox1->lineEdit(), form.Edit1, form.Edit2, form.Edit3};
@@ -37,7 +33,6 @@ protected:
         field->paste();
     }
 
-    TStringFunction functions;
     FakePlatform platform;
     TForm1 form; // on the system clipboard
 };

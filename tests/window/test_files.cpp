@@ -8,15 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "CodePage.h"
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "StringFunctions.h"
 #include "TestFiles.h"
 #include "file1.h"
 
@@ -38,9 +40,6 @@ struct Inputs {
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override { StrFunc = &functions; }
-    void TearDown() override { StrFunc = nullptr; }
-
     std::vector<std::string> Entries(const fs::path& folder) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -71,7 +70,7 @@ protected:
         EXPECT_EQ(form.ComboBox2->currentIndex(), -1);
         EXPECT_EQ(form.Edit1->text(), "");
         EXPECT_EQ(form.Edit2->text(), "find"); // the find field is not the loader's
-        EXPECT_FALSE(form.mFile.BufferedPaint());
+        EXPECT_FALSE(form.mFile.Editing());
     }
     void ExpectMessage(const QString& text, const QString& title, Platform::Icon icon) const {
         ASSERT_EQ(platform.messages.size(), 1u);
@@ -86,7 +85,6 @@ protected:
 
     FakePlatform platform;
     TForm1 form;
-    TStringFunction functions;
     ScratchFolder scratch{"window_files"};
     const fs::path dir = scratch.Path();
 };
@@ -365,6 +363,117 @@ TEST_F(Files, FailedSavesReportAndShowNoSuccess) {
                       "\". No such file or directory.");
     EXPECT_TRUE(Entries(dir / "tmp").empty());
     EXPECT_EQ(form.mFile.WholeText(), "new");
+}
+
+// A document that holds less than its file: saving over that file asks first, and a No writes
+// nothing. Once saved, the file holds the whole document and nothing more is asked.
+TEST_F(Files, SavingOverAFileTheDocumentLacksPartOfAsksFirst) {
+    using namespace std::string_literals;
+    const std::string bytes = "a\0b\r\nc\r\n"s;
+    WriteBytes(dir / "t.txt", bytes);
+    form.WMDropFiles({Q(dir / "t.txt")});
+    const QString question = "文件“" + Q(dir / "t.txt") +
+                             "”打开时有 2 字节因 NUL 字符未读入，保存将使文件丢失这些内容。\r\n"
+                             "仍要保存吗？";
+    form.btnOKClick();
+    ASSERT_EQ(platform.questions.size(), 1u);
+    EXPECT_EQ(platform.questions[0].text, question);
+    EXPECT_EQ(platform.questions[0].title, "注意");
+    EXPECT_EQ(platform.questions[0].owner, &form);
+    EXPECT_EQ(ReadBytes(dir / "t.txt"), bytes);
+    EXPECT_TRUE(platform.messages.empty());
+
+    platform.saveAnswers = {Q(dir / "t.txt"), Q(dir / "other.txt")};
+    form.N12Click(); // save as over the same file asks too
+    EXPECT_EQ(platform.questions.size(), 2u);
+    EXPECT_EQ(ReadBytes(dir / "t.txt"), bytes);
+    form.N12Click(); // another file does not
+    EXPECT_EQ(platform.questions.size(), 2u);
+    EXPECT_EQ(ReadBytes(dir / "other.txt"), "a\r\nc\r\n");
+
+    platform.askAnswers = {true};
+    platform.messages.clear();
+    form.btnOKClick();
+    EXPECT_EQ(ReadBytes(dir / "t.txt"), "a\r\nc\r\n");
+    ExpectMessage("保存成功！", "提示", Platform::Icon::Information);
+    form.btnOKClick();
+    EXPECT_EQ(platform.questions.size(), 3u);
+}
+
+// Another program changed the file since it was loaded or last saved: its size, its time, or
+// the file itself. Saving asks before it overwrites that.
+TEST_F(Files, SavingOverAFileChangedSinceItWasLoadedAsksFirst) {
+    const std::function<void(const fs::path&)> changes[] = {
+        [](const fs::path& file) { WriteBytes(file, "longer, by another program\r\n"); },
+        [](const fs::path& file) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+            ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+        },
+        [&](const fs::path& file) {
+            WriteBytes(dir / "replacement", "old\r\n");
+            fs::rename(dir / "replacement", file);
+        },
+    };
+    for (const auto& change : changes) {
+        WriteBytes(dir / "t.txt", "old\r\n");
+        form.WMDropFiles({Q(dir / "t.txt")});
+        form.mFile.AppendLine("mine");
+        form.btnOKClick(); // saved: the file is the document's again
+        EXPECT_TRUE(platform.questions.empty());
+        change(dir / "t.txt");
+        const std::string changed = ReadBytes(dir / "t.txt");
+        form.btnOKClick();
+        ASSERT_EQ(platform.questions.size(), 1u);
+        EXPECT_EQ(platform.questions[0].text,
+                  "文件“" + Q(dir / "t.txt") +
+                      "”在打开或上次保存后已被其他程序改动（大小、修改时间或文件本身已不同），"
+                      "保存将覆盖这些改动。\r\n仍要保存吗？");
+        EXPECT_EQ(ReadBytes(dir / "t.txt"), changed);
+        platform.askAnswers = {true};
+        form.btnOKClick();
+        EXPECT_EQ(ReadBytes(dir / "t.txt"), "old\r\nmine\r\n");
+        platform.questions.clear();
+        platform.messages.clear();
+    }
+}
+
+// Esc on a long load: the document, its file and both path fields stay as they were.
+TEST_F(Files, ACancelledLoadKeepsTheDocumentBeforeIt) {
+    WriteBytes(dir / "first.txt", "first\r\n");
+    WriteBytes(dir / "big.txt", std::string(3'000'000, 'b'));
+    form.WMDropFiles({Q(dir / "first.txt")});
+    form.mFile.AppendLine("edited");
+    platform.cancelProgressAt = 2;
+    form.WMDropFiles({Q(dir / "big.txt")});
+    EXPECT_EQ(platform.progressSteps, 2);
+    EXPECT_EQ(platform.progressTexts,
+              QStringList({"正在读取文件……按 Esc 键可取消", "正在读取文件……按 Esc 键可取消"}));
+    EXPECT_EQ(form.mFile.WholeText(), "first\r\nedited\r\n");
+    EXPECT_EQ(form.fileDir->text(), Q(dir / "first.txt"));
+    EXPECT_EQ(form.fileName->text(), "first");
+    form.btnOKClick();
+    EXPECT_TRUE(platform.questions.empty());
+    EXPECT_EQ(ReadBytes(dir / "first.txt"), "first\r\nedited\r\n");
+}
+
+// The window answers during a long load, but no other load or save starts in the middle of it.
+TEST_F(Files, NothingIsLoadedOrSavedDuringALoad) {
+    WriteBytes(dir / "big.txt", std::string(3'000'000, 'b'));
+    WriteBytes(dir / "other.txt", "other\r\n");
+    form.fileDir->setText(Q(dir / "other.txt"));
+    platform.saveAnswers = {Q(dir / "saved.txt")};
+    platform.onProgress = [&] {
+        form.btnOKClick();
+        form.N12Click();
+        form.WMDropFiles({Q(dir / "other.txt")});
+    };
+    form.WMDropFiles({Q(dir / "big.txt")});
+    EXPECT_EQ(platform.progressSteps, 3);
+    EXPECT_EQ(form.mFile.TextLength(), 3'000'002);
+    EXPECT_EQ(form.fileDir->text(), Q(dir / "big.txt"));
+    EXPECT_TRUE(platform.saveDialogs.empty());
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(ReadBytes(dir / "other.txt"), "other\r\n");
 }
 
 } // namespace

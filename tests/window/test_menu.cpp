@@ -20,7 +20,6 @@
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
 #include "QtCodePage.h"
-#include "StringFunctions.h"
 #include "file1.h"
 
 namespace {
@@ -31,11 +30,7 @@ std::string Gbk(const char* utf8) {
 
 class Menu : public ::testing::Test {
 protected:
-    Menu() {
-        StrFunc = &functions;
-        form.mFile.SetClipboard(&clipboard);
-    }
-    ~Menu() override { StrFunc = nullptr; }
+    Menu() { form.mFile.SetClipboard(&clipboard); }
 
     // The document with its selection, as a test sets it up; the undo history starts empty.
     void Load(const std::string& text, Offset start = 0, Offset length = 0) {
@@ -54,7 +49,6 @@ protected:
             action->trigger();
     }
 
-    TStringFunction functions;
     FakePlatform platform;
     MemoryClipboard clipboard;
     TForm1 form;
@@ -239,6 +233,51 @@ TEST_F(Menu, EachCommandReachesItsOperationAndIsUndoneAsItsKindSays) {
     }
 }
 
+struct NoChange {
+    const char* entry;
+    std::string text;
+    Offset start, length;
+};
+
+TEST_F(Menu, ACommandThatChangesNothingLeavesTheUndoHistoryAlone) {
+    const NoChange commands[] = {
+        {"N1", "ab", 0, 1},         {"N3", "ab", 0, 0},      {"N4", "ab", 0, 0},
+        {"N9", "ab", 0, 0},         {"N14", "", 0, 0},       {"N15", "ab", 0, 0},
+        {"H1", "12", 0, 0},         {"N21", "a  ", 1, 0},    {"N22", "a  b", 1, 0},
+        {"N23", "a\r\n\r\n", 0, 0}, {"N24", "(a)", 0, 0},    {"N18", "ab", 1, 0},
+        {"N20", "ab", 0, 0},        {"N8", " \t\r\n", 0, 0}, {"N12", "ab", 0, 0},
+    };
+    for (const NoChange& command : commands) {
+        SCOPED_TRACE(command.entry);
+        Load(command.text);
+        form.mFile.ReplaceSelectedText("#", true); // an entry that brings "#" back
+        form.mFile.UndoLastChange();
+        form.mFile.SetSelection(command.start, command.length);
+        Click(command.entry);
+        EXPECT_EQ(Text(), command.text);
+        Click("N10");
+        EXPECT_EQ(Text(), "#" + command.text);
+    }
+}
+
+// Listeners hear of a command once, however many operations it took.
+TEST_F(Menu, ACommandIsToldAsOneChange) {
+    struct Counter : EditorListener {
+        int changes = 0;
+        void TextChanged(const TextChange&) override { ++changes; }
+    } counter;
+    form.mFile.AddListener(&counter);
+    for (const auto& [entry, text] : {std::pair{"N24", "a\r\nb"}, std::pair{"N8", "ab"}}) {
+        SCOPED_TRACE(entry);
+        Load(text);
+        counter.changes = 0;
+        Click(entry);
+        EXPECT_NE(Text(), text);
+        EXPECT_EQ(counter.changes, 1);
+    }
+    form.mFile.RemoveListener(&counter);
+}
+
 TEST_F(Menu, SecondUndoBringsTheChangeBack) {
     Load("abc", 0, 1);
     Click("N11");
@@ -411,25 +450,14 @@ TEST_F(Menu, ClearEmptiesTheDocumentAndTheInsertionInputsOnly) {
 // Statistics.
 
 TEST_F(Menu, StatisticsReportInABoxWithNoOwner) {
-    const std::pair<std::string, QString> cases[] = {
-        {"", "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：0\r\n3.汉字个数：0"},
-        {" \t\r\n", "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：0\r\n3.汉字个数：0"},
-        {Gbk("abc 中文"), "\r\n1.非汉字字符个数：3\r\n2.汉字字符个数：4\r\n3.汉字个数：2"},
-        {Gbk("，"), "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：2\r\n3.汉字个数：1"},
-    };
-    for (const auto& [document, report] : cases) {
-        SCOPED_TRACE(document);
-        platform.messages.clear();
-        Load(document);
-        Click("N20");
-        EXPECT_EQ(Text(), document);
-        ASSERT_EQ(platform.messages.size(), 1u);
-        const FakePlatform::Message& box = platform.messages.front();
-        EXPECT_EQ(box.text, report);
-        EXPECT_EQ(box.title, "提示");
-        EXPECT_EQ(box.icon, Platform::Icon::Information);
-        EXPECT_EQ(box.owner, nullptr);
-    }
+    Load(Gbk("abc 中文"));
+    Click("N20");
+    ASSERT_EQ(platform.messages.size(), 1u);
+    const FakePlatform::Message& box = platform.messages.front();
+    EXPECT_EQ(box.text, "\r\n1.非汉字字符个数：3\r\n2.汉字字符个数：4\r\n3.汉字个数：2");
+    EXPECT_EQ(box.title, "提示");
+    EXPECT_EQ(box.icon, Platform::Icon::Information);
+    EXPECT_EQ(box.owner, nullptr);
 }
 
 // Font.

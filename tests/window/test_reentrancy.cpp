@@ -24,7 +24,6 @@
 #include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
-#include "StringFunctions.h"
 #include "TestFiles.h"
 #include "file1.h"
 
@@ -73,17 +72,13 @@ struct Insertion {
 class Reentrancy : public ::testing::Test {
 protected:
     Reentrancy() {
-        StrFunc = &functions;
         form.mFile.SetClipboard(&clipboard);
         form.show();
         dropped = QString::fromStdString((dir / "dropped.txt").string());
         std::ofstream(dir / "dropped.txt", std::ios::binary) << "dropped\r\n";
         platform.onProcessEvents = [this] { Turn(); };
     }
-    ~Reentrancy() override {
-        platform.onProcessEvents = nullptr;
-        StrFunc = nullptr;
-    }
+    ~Reentrancy() override { platform.onProcessEvents = nullptr; }
 
     void LoadLargeDocument() {
         form.mFile.SetWholeText(LargeDocument());
@@ -287,7 +282,6 @@ protected:
     int deepestRefresh = 0;
     std::map<std::string, int> done;
 
-    TStringFunction functions;
     FakePlatform platform;
     SmallClipboard clipboard;
     TForm1 form;
@@ -333,7 +327,7 @@ TEST_F(Reentrancy, InsertionRunsEndAsTheCommandDefinesWhateverHappensBetweenLine
         EXPECT_EQ(form.ComboBox2->currentIndex(), -1);
         EXPECT_TRUE(form.bt_add->isEnabled());
         EXPECT_TRUE(form.btnOK->isEnabled());
-        EXPECT_FALSE(form.mFile.BufferedPaint());
+        EXPECT_FALSE(form.mFile.Editing());
     }
     EXPECT_GT(overflowStops, 0);
     EXPECT_GT(normalEnds, 0);

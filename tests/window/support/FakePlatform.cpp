@@ -11,6 +11,19 @@ template <typename T> std::optional<T> TakeFront(std::deque<std::optional<T>>& a
     return answer;
 }
 
+class FakeProgress : public Platform::Progress {
+public:
+    explicit FakeProgress(FakePlatform& platform) : platform_(platform) {}
+    bool Advance(std::uint64_t, std::uint64_t) override {
+        if (platform_.onProgress)
+            platform_.onProgress();
+        return ++platform_.progressSteps != platform_.cancelProgressAt;
+    }
+
+private:
+    FakePlatform& platform_;
+};
+
 } // namespace
 
 FakePlatform::FakePlatform() {
@@ -27,6 +40,21 @@ void FakePlatform::MessageBox(QWidget* owner, const QString& text, const QString
     calls << "MessageBox";
     if (onMessageBox)
         onMessageBox(messages.back());
+}
+
+bool FakePlatform::Ask(QWidget* owner, const QString& text, const QString& title) {
+    questions.push_back({text, title, Icon::Warning, owner});
+    calls << "Ask";
+    if (askAnswers.empty())
+        return false;
+    const bool answer = askAnswers.front();
+    askAnswers.pop_front();
+    return answer;
+}
+
+std::unique_ptr<Platform::Progress> FakePlatform::StartProgress(QWidget*, const QString& text) {
+    progressTexts << text;
+    return std::make_unique<FakeProgress>(*this);
 }
 
 std::optional<QString> FakePlatform::OpenFile(QWidget*, const OpenDialog& dialog) {

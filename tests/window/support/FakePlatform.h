@@ -31,6 +31,11 @@ public:
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<FontChoice>> fontAnswers;
+    std::deque<bool> askAnswers; // No when empty
+    // The progress windows cancel at this step (counted from 1 over all of them); 0: never.
+    int cancelProgressAt = 0;
+    // Run at every step of a progress window, as the window answers meanwhile.
+    std::function<void()> onProgress;
     // Run while a message box is "shown", and at every turn of the message pump.
     std::function<void(const Message&)> onMessageBox;
     std::function<void()> onProcessEvents;
@@ -44,12 +49,17 @@ public:
     std::vector<OpenDialog> openDialogs;
     std::vector<SaveDialog> saveDialogs;
     std::vector<FontChoice> fontDialogs; // the font each dialog was shown with
+    std::vector<Message> questions;
+    QStringList progressTexts;
+    int progressSteps = 0;
     QStringList openedUrls;
     // Sleep, EndProcess and dialog calls in order, e.g. "Sleep(1000)", "EndProcess(0)".
     QStringList calls;
     int processEventsCount = 0;
 
     void MessageBox(QWidget* owner, const QString& text, const QString& title, Icon icon) override;
+    bool Ask(QWidget* owner, const QString& text, const QString& title) override;
+    std::unique_ptr<Progress> StartProgress(QWidget* owner, const QString& text) override;
     std::optional<QString> OpenFile(QWidget* owner, const OpenDialog& dialog) override;
     std::optional<QString> SaveFile(QWidget* owner, const SaveDialog& dialog) override;
     std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& current) override;
