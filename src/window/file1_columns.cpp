@@ -171,7 +171,8 @@ void TForm1::Timer1Timer() {
     MaxCol = LongestLineColumns(mFile) + 1;
     ShowFigures(QString::number(mFile.LineCount()), QString::number(MaxCol),
                 CaretText(mFile.CaretPosition()));
-    if (text::IsBlank(ToCodePageBytes(CodePage::Gbk, ComboBox1->currentText()))) {
+    if (text::IsBlank(ToCodePageBytes(CodePage::Gbk, ComboBox1->currentText())) &&
+        !ComboBox1->Composing()) {
         ComboBox1->clear();
         ColumnList(ComboBox1).Fill(MaxCol);
     }
