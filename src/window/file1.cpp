@@ -316,6 +316,8 @@ void TForm1::ConnectHandlers() {
     connect(Timer1, &QTimer::timeout, this, run(&TForm1::Timer1Timer));
     connect(Timer2, &QTimer::timeout, this, run(&TForm1::Timer2Timer));
     connect(mFileView, &EditorView::DoubleClicked, this, run(&TForm1::mFileDblClick));
+    connect(mFileView, &EditorView::ContextMenuKey, this,
+            [this](QPoint screenPos) { RunHandler([&] { mFileContextKey(screenPos); }); });
     connect(mFileView, &EditorView::MousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) {
                 RunHandler([&] { mFileMouseDown(button, shift, pos); });

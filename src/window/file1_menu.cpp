@@ -136,6 +136,11 @@ void TForm1::mFileMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoin
     PopupMenu1->exec(QCursor::pos());
 }
 
+// The keyboard's way to the same menu, at the caret.
+void TForm1::mFileContextKey(QPoint screenPos) {
+    PopupMenu1->exec(screenPos);
+}
+
 void TForm1::mFileDblClick() {
     StrFunc->SelectCaretLine(mFile);
 }
