@@ -99,7 +99,9 @@ void EditorView::Impl::Flush() {
     layoutTimer.start(0, &q);
     RestartBlink();
     UpdateInputMethod();
-    announcements.Announce();
+    // A command is told once, when its transaction ends, not at every flush in its middle.
+    if (!model.Editing())
+        announcements.Announce();
 }
 
 void EditorView::Impl::Paint(QPainter& p, const QRect& clip) {
