@@ -1,6 +1,7 @@
 // The balloon hint window.
 #include "BalloonHint.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBitmap>
 #include <QElapsedTimer>
@@ -73,6 +74,14 @@ QString WithLineSeparators(QString text) {
     return text.replace("\r\n", "\n").replace('\n', QChar::LineSeparator);
 }
 
+// Screen readers speak a notification as it shows, with its title and text, as they do a
+// desktop's notices; a tooltip they would keep quiet by default.
+QAccessibleInterface* CreateForBalloon(const QString& className, QObject* object) {
+    if (className != "BalloonHint" || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+}
+
 } // namespace
 
 BalloonHint::BalloonHint(const QString& title, const QString& text, int icon)
@@ -81,6 +90,11 @@ BalloonHint::BalloonHint(const QString& title, const QString& text, int icon)
       title_(title), text_(text), icon_(KnownIconOrNone(icon)) {
     setObjectName("BalloonHint");
     setAttribute(Qt::WA_ShowWithoutActivating);
+    static const bool accessible = [] {
+        QAccessible::installFactory(CreateForBalloon);
+        return true;
+    }();
+    (void)accessible;
     setAccessibleName(title);
     setAccessibleDescription(text);
     setFont(QToolTip::font());

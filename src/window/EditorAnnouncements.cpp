@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "QtCodePage.h"
 #include "EditorAccessible.h"
+#include "QtCodePage.h"
 
 namespace {
 
@@ -51,8 +51,9 @@ void EditorAnnouncements::NoteInserted(const TextChange& change) {
     if (valueChanged_ || !WithinLimit(change.insertedBytes))
         return;
     const CodePage cp = model_.DocumentCodePage();
-    edits_.push_back({int(model_.Utf16Offset(change.at)), FromCodePageBytes(cp, span.removed),
-                      FromCodePageBytes(cp, model_.TextRange(change.at, change.at + change.insertedBytes))});
+    edits_.push_back(
+        {int(model_.Utf16Offset(change.at)), FromCodePageBytes(cp, span.removed),
+         FromCodePageBytes(cp, model_.TextRange(change.at, change.at + change.insertedBytes))});
 }
 
 void EditorAnnouncements::Announce() {

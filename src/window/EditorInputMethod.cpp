@@ -6,8 +6,8 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 
-#include "QtCodePage.h"
 #include "CodePage.h"
+#include "QtCodePage.h"
 
 qreal EditorView::Impl::PreeditCursorX() const {
     return preedit.isEmpty() ? 0 : layout.Metrics().TextWidth(preedit.left(preeditCursor));
@@ -77,7 +77,8 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
         if (query == Qt::ImAnchorPosition)
             return int(
                 codepage::Utf16Length(model.DocumentCodePage(), model.TextRange(start, anchor)));
-        const QString text = FromCodePageBytes(model.DocumentCodePage(), model.TextRange(start, end));
+        const QString text =
+            FromCodePageBytes(model.DocumentCodePage(), model.TextRange(start, end));
         if (query == Qt::ImTextBeforeCursor)
             return text.left(cursor);
         if (query == Qt::ImTextAfterCursor)

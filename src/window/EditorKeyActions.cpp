@@ -99,6 +99,8 @@ void EditorView::Impl::MoveOrCopy(EditorAction action, bool extend) {
         return MoveCaret(PieceEnd(model.LineFromOffset(caret)), extend);
     case EditorAction::TextEnd:
         return MoveCaret(model.TextLength(), extend);
+    case EditorAction::ContextMenu:
+        return emit q.ContextMenuKey(q.viewport()->mapToGlobal(CaretRect().bottomLeft()));
     default:
         return;
     }

@@ -46,6 +46,13 @@ constexpr KeyBinding kNamedKeys[] = {
     {Qt::Key_Tab, None, TypeTab, false},
 };
 
+// As the platform opens a context menu from the keyboard.
+bool IsContextMenuKey(const QKeyEvent& e) {
+    const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
+    return (e.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+           (e.key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
 bool IsTypedText(const QKeyEvent& e) {
     const Qt::KeyboardModifiers mods = e.modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
@@ -63,6 +70,8 @@ EditorKey LookUpKey(const QKeyEvent& event) {
     for (const StandardBinding& binding : kStandardKeys)
         if (event.matches(binding.key))
             return {binding.action, false, true};
+    if (IsContextMenuKey(event))
+        return {ContextMenu, false, true};
     const Qt::KeyboardModifiers mods = event.modifiers();
     for (const KeyBinding& binding : kNamedKeys) {
         if (binding.key != event.key())

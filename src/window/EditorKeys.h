@@ -33,6 +33,7 @@ enum class EditorAction {
     TextStart,
     LineEnd,
     TextEnd,
+    ContextMenu, // Shift+F10 and the Menu key: the form's context menu at the caret
 };
 
 struct EditorKey {

@@ -84,8 +84,11 @@ void EditorView::Impl::ModelDestroyed() {
 
 void EditorView::Impl::Flush() {
     flushPosted = false;
-    if (!pending.any)
+    if (!pending.any) {
+        if (!model.Editing() && untold)
+            Announce(); // the transaction ended after its last flush
         return;
+    }
     const Pending done = pending;
     pending = Pending{};
     UpdateScrollBars();
@@ -99,6 +102,15 @@ void EditorView::Impl::Flush() {
     layoutTimer.start(0, &q);
     RestartBlink();
     UpdateInputMethod();
+    // A command is told once, when its transaction ends, not at every flush in its middle.
+    if (model.Editing())
+        untold = true;
+    else
+        Announce();
+}
+
+void EditorView::Impl::Announce() {
+    untold = false;
     announcements.Announce();
 }
 

@@ -33,6 +33,8 @@ signals:
     void MousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     // A double click, raised after the view has selected the word under the pointer.
     void DoubleClicked();
+    // Shift+F10 or the Menu key: where a context menu opens, below the caret on the screen.
+    void ContextMenuKey(QPoint screenPos);
 
 protected:
     bool event(QEvent* event) override;

@@ -13,12 +13,14 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -175,12 +177,47 @@ private:
     QElapsedTimer sinceTurn_;
 };
 
+// A box as wide as its title bar needs for the whole title: the window manager draws the
+// title larger than the box's text, and bold, beside its icon and buttons, and cuts it short
+// in a box sized for a short message alone.
+void MakeRoomForTitle(QMessageBox& box) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(QFontInfo(box.font()).pixelSize() * 5 / 4);
+    const QFontMetrics metrics(titleFont);
+    const int decorations = 6 * metrics.height(); // icon, three buttons, margins
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(metrics.horizontalAdvance(box.windowTitle()) + decorations, 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// While the user is asked something in the middle of a command, the ordinary cursor.
+class OrdinaryCursor {
+public:
+    OrdinaryCursor() : busy_(QGuiApplication::overrideCursor() != nullptr) {
+        if (busy_)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~OrdinaryCursor() {
+        if (busy_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    OrdinaryCursor(const OrdinaryCursor&) = delete;
+    OrdinaryCursor& operator=(const OrdinaryCursor&) = delete;
+
+private:
+    bool busy_;
+};
+
 class QtPlatform : public Platform {
 public:
     bool Ask(QWidget* owner, const QString& text, const QString& title) override {
         QMessageBox box(QMessageBox::Warning, title, QString(text).replace("\r\n", "\n"),
                         QMessageBox::Yes | QMessageBox::No, owner);
         box.setTextFormat(Qt::PlainText);
+        MakeRoomForTitle(box);
+        const OrdinaryCursor ordinary;
         box.setDefaultButton(QMessageBox::No);
         box.setWindowModality(Qt::WindowModal);
         return box.exec() == QMessageBox::Yes;
@@ -195,6 +232,8 @@ public:
         QMessageBox box(ToQtIcon(icon), title, QString(text).replace("\r\n", "\n"), QMessageBox::Ok,
                         owner);
         box.setTextFormat(Qt::PlainText);
+        MakeRoomForTitle(box);
+        const OrdinaryCursor ordinary;
         if (owner) {
             box.setWindowModality(Qt::WindowModal);
             box.exec();
@@ -210,6 +249,7 @@ public:
     }
 
     std::optional<QString> OpenFile(QWidget* owner, const OpenDialog& dialog) override {
+        const OrdinaryCursor ordinary;
         QFileDialog files(owner);
         files.setAcceptMode(QFileDialog::AcceptOpen);
         files.setFileMode(QFileDialog::AnyFile); // the chosen file need not exist
@@ -218,6 +258,7 @@ public:
     }
 
     std::optional<QString> SaveFile(QWidget* owner, const SaveDialog& dialog) override {
+        const OrdinaryCursor ordinary;
         QFileDialog files(owner);
         files.setAcceptMode(QFileDialog::AcceptSave);
         files.setOption(QFileDialog::DontConfirmOverwrite);
@@ -228,6 +269,7 @@ public:
     }
 
     std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& current) override {
+        const OrdinaryCursor ordinary;
         FontColorDialog fonts(owner, current);
         if (fonts.exec() != QDialog::Accepted)
             return std::nullopt;
@@ -308,6 +350,14 @@ QString ErrorReportText(const QString& message) {
 void KeepFreedLinesForReuse() {
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest the allocator takes
     ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
+BusyCursor::BusyCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void ShowErrorReport(const QString& message) {

@@ -106,3 +106,22 @@ template <typename F> void RunHandler(F&& handler) {
         ShowErrorReport(QString::fromUtf8(e.what()));
     }
 }
+
+// The busy cursor over the program's windows while it lives. The window system shows it at
+// the next turn of the event loop, which a long command's first ProcessMessages() makes at
+// once (turning the loop here would run queued commands first). Dialogs and message boxes
+// opened meanwhile show the ordinary cursor.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// A command the user gave (a button, a menu entry, a dropped file): RunHandler under the busy
+// cursor.
+template <typename F> void RunCommand(F&& command) {
+    const BusyCursor busy;
+    RunHandler(std::forward<F>(command));
+}

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "EditorView.h"
 #include "Fields.h"
 #include "PositionComboBox.h"
@@ -36,14 +38,21 @@ const QColor kMaroon(128, 0, 0);
 const QString kSeparator(190, '-');
 constexpr int kSeparatorWidth = 1330;
 
-constexpr int kComboItemHeight = 13; // pixels
+// The figures row: each label's place at design, and the room the dashes of the separators
+// above and below it leave for a caret text folded into two lines.
+constexpr int kLineCountX = 58, kMaxColCaptionX = 100, kMaxColX = 161, kCaretX = 203;
+constexpr int kFiguresY = 69;
+constexpr int kFoldedCaretY = 64;    // its first line's glyphs start below the upper dashes
+constexpr int kFoldedLinePitch = 14; // its second line's glyphs end above the lower dashes
+constexpr int kFiguresGap = 1; // at least a pixel between one label's glyphs and the next label
 
-// The combo boxes' lists in 13-pixel rows, whatever height the style would give them.
-class FixedRowHeight : public QStyledItemDelegate {
+// The combo boxes' lists in rows of one line of their font: as compact as the style allows
+// without the glyphs of two rows touching.
+class FontHighRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), kComboItemHeight};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), option.fontMetrics.height()};
     }
 };
 
@@ -60,6 +69,59 @@ protected:
         painter.drawPixmap(contentsRect(), pixmap());
     }
 };
+
+// The caret text. Where the rest of the figures row is too short for it, it folds at its
+// blanks into two lines that fit between the separators; its text stays the one caret text.
+class CaretLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void SetFolded(bool folded) {
+        if (folded == folded_)
+            return;
+        folded_ = folded; // the window sizes the label after this
+        update();
+    }
+
+    QSize sizeHint() const override {
+        if (!folded_)
+            return QLabel::sizeHint();
+        const QFontMetrics metrics(font());
+        int width = 0;
+        for (const QString& line : Lines())
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return {width, kFoldedLinePitch + metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!folded_) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const int ascent = QFontMetrics(font()).ascent();
+        const QStringList lines = Lines();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            painter.drawText(QPoint(0, ascent + int(i) * kFoldedLinePitch), lines[i]);
+    }
+
+private:
+    QStringList Lines() const { return text().split(' ', Qt::SkipEmptyParts); }
+
+    bool folded_ = false;
+};
+
+// Where a label's glyphs end, in the window.
+int GlyphsEnd(const QLabel* label) {
+    return label->x() + QFontMetrics(label->font()).boundingRect(label->text()).right() + 1;
+}
+
+// Keeps a label at its place at design unless the label before it reaches there.
+void PlaceAfter(QLabel* label, int designX, const QLabel* before) {
+    label->move(std::max(designX, GlyphsEnd(before) + kFiguresGap), kFiguresY);
+}
 
 Clipboard& SystemClipboard() {
     static QtClipboard clipboard;
@@ -175,10 +237,10 @@ void TForm1::CreateControls() {
     Label2 = MakeLabel(this, "Label2", "文件路径：", {8, 32, 70, 13});
     Label3 = MakeSeparator(this, "Label3", {-288, 59});
     Label4 = MakeLabel(this, "Label4", "总行数：", {8, 69, 56, 13});
-    Label5 = MakeLabel(this, "Label5", "Label5", {58, 69, 42, 13});
-    Label6 = MakeLabel(this, "Label6", "最大列数：", {100, 69, 70, 13});
-    Label7 = MakeLabel(this, "Label7", "Label7", {161, 69, 42, 13});
-    Label8 = MakeLabel(this, "Label8", "Label8", {203, 69, 42, 13});
+    Label5 = MakeLabel(this, "Label5", "Label5", {kLineCountX, kFiguresY, 42, 13});
+    Label6 = MakeLabel(this, "Label6", "最大列数：", {kMaxColCaptionX, kFiguresY, 70, 13});
+    Label7 = MakeLabel(this, "Label7", "Label7", {kMaxColX, kFiguresY, 42, 13});
+    Label8 = Named(new CaretLabel("Label8", this), "Label8", {kCaretX, kFiguresY, 42, 13});
     Label9 = MakeSeparator(this, "Label9", {-896, 88});
     Label10 = MakeHeading(this, "Label10", "↓列数设置↓", {8, 98, 84, 13});
     Label11 = MakeHeading(this, "Label11", "↓前后设置↓", {120, 98, 84, 13});
@@ -198,7 +260,7 @@ void TForm1::CreateControls() {
     btnOK = MakeButton(this, "btnOK", "保存内容", {317, 175, 75, 25});
     fileDir = MakeEdit(this, "fileDir", {}, {74, 32, 234, 21}, Label2->text());
     mFile.SetWholeText("mFile");
-    mFileView = Named(new EditorView(mFile, this), "mFile", {0, 190, 311, 260}, "mFile");
+    mFileView = Named(new EditorView(mFile, this), "mFile", {0, 190, 311, 260}, "文件内容");
     mFileView->SetEditorFont(font(), palette().color(QPalette::WindowText));
     mFileView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mFileView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -217,7 +279,7 @@ void TForm1::CreateControls() {
     Edit3 = MakeEdit(this, "Edit3", "Edit3", {79, 166, 232, 21}, Label18->text());
     Button1 = MakeButton(this, "Button1", "执行替换", {317, 144, 75, 25});
     for (QComboBox* box : {static_cast<QComboBox*>(ComboBox1), ComboBox2})
-        box->setItemDelegate(new FixedRowHeight(box));
+        box->setItemDelegate(new FontHighRows(box));
     for (QLineEdit* field : {Edit1, Edit2, Edit3, ComboBox1->lineEdit()})
         MakeUserField(field);
     memo_deal.SetWholeText("memo_deal");
@@ -242,15 +304,20 @@ void TForm1::ConnectHandlers() {
     const auto run = [this](void (TForm1::*handler)()) {
         return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
     };
-    connect(btnOK, &QPushButton::clicked, this, run(&TForm1::btnOKClick));
-    connect(btnOpen, &QPushButton::clicked, this, run(&TForm1::btnOpenClick));
+    const auto command = [this](void (TForm1::*handler)()) {
+        return [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btnOK, &QPushButton::clicked, this, command(&TForm1::btnOKClick));
+    connect(btnOpen, &QPushButton::clicked, this, command(&TForm1::btnOpenClick));
     connect(btnClose, &QPushButton::clicked, this, run(&TForm1::btnCloseClick));
-    connect(Buttonopentxt, &QPushButton::clicked, this, run(&TForm1::ButtonopentxtClick));
-    connect(bt_add, &QPushButton::clicked, this, run(&TForm1::bt_addClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TForm1::Button1Click));
+    connect(Buttonopentxt, &QPushButton::clicked, this, command(&TForm1::ButtonopentxtClick));
+    connect(bt_add, &QPushButton::clicked, this, command(&TForm1::bt_addClick));
+    connect(Button1, &QPushButton::clicked, this, command(&TForm1::Button1Click));
     connect(Timer1, &QTimer::timeout, this, run(&TForm1::Timer1Timer));
     connect(Timer2, &QTimer::timeout, this, run(&TForm1::Timer2Timer));
     connect(mFileView, &EditorView::DoubleClicked, this, run(&TForm1::mFileDblClick));
+    connect(mFileView, &EditorView::ContextMenuKey, this,
+            [this](QPoint screenPos) { RunHandler([&] { mFileContextKey(screenPos); }); });
     connect(mFileView, &EditorView::MousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) {
                 RunHandler([&] { mFileMouseDown(button, shift, pos); });
@@ -279,9 +346,37 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 // Labels size themselves to their caption; the separators keep their spread width.
 void TForm1::FitLabelsToCaptions() {
-    for (QLabel* label : {Label1, Label2, Label4, Label5, Label6, Label7, Label8, Label10, Label11,
-                          Label12, Label13, Label14, Label15, Label16, Label17, Label18})
+    for (QLabel* label : {Label1, Label2, Label4, Label5, Label6, Label7, Label10, Label11, Label12,
+                          Label13, Label14, Label15, Label16, Label17, Label18})
         label->resize(label->sizeHint());
+    LayOutFigures();
+}
+
+// The figures keep their places while their numbers fit there; longer ones push the labels
+// after them to the right, and a caret text that would pass the window's edge folds.
+void TForm1::LayOutFigures() {
+    PlaceAfter(Label6, kMaxColCaptionX, Label5);
+    PlaceAfter(Label7, kMaxColX, Label6);
+    PlaceAfter(Label8, kCaretX, Label7);
+    const bool fits =
+        Label8->x() + QFontMetrics(Label8->font()).horizontalAdvance(Label8->text()) <= width();
+    static_cast<CaretLabel*>(Label8)->SetFolded(!fits);
+    if (!fits)
+        Label8->move(Label8->x(), kFoldedCaretY);
+    Label8->resize(Label8->sizeHint());
+}
+
+// A figure reads to assistive tools with the caption before it ("总行数：1000000"); the caret
+// text carries its own captions.
+void TForm1::ShowFigures(const QString& lineCount, const QString& maxCol, const QString& caret) {
+    const auto show = [](QLabel* figure, const QLabel* caption, const QString& text) {
+        figure->setText(text);
+        if (const QString name = caption->text() + text; figure->accessibleName() != name)
+            figure->setAccessibleName(name);
+    };
+    show(Label5, Label4, lineCount);
+    show(Label7, Label6, maxCol);
+    Label8->setText(caret);
 }
 
 void TForm1::FormCreate() {
@@ -296,9 +391,7 @@ void TForm1::FormCreate() {
     ClearField(fileName);
     btnOpen->hide();
     btnAppend->hide();
-    Label5->setText("0");
-    Label7->setText("0");
-    Label8->setText("[当前列：0    当前行：0]");
+    ShowFigures("0", "0", "[当前列：0    当前行：0]");
     FitLabelsToCaptions();
     for (QLineEdit* field : {ComboBox1->lineEdit(), Edit1, Edit2, Edit3})
         ClearField(field);
@@ -368,5 +461,5 @@ void TForm1::dropEvent(QDropEvent* event) {
     // Handled after the drop has finished, as the shell's message was, so a long load does not
     // keep the dragging program waiting.
     QMetaObject::invokeMethod(
-        this, [this, paths] { RunHandler([&] { WMDropFiles(paths); }); }, Qt::QueuedConnection);
+        this, [this, paths] { RunCommand([&] { WMDropFiles(paths); }); }, Qt::QueuedConnection);
 }

@@ -77,6 +77,7 @@ public:
     // Context menu and text commands (file1_menu.cpp). Each entry's caption, access key, handler
     // and undo rule are one row of the command table there; the menu is built from it.
     void mFileMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    void mFileContextKey(QPoint screenPos);
     void mFileDblClick();
     void N6Click();
     void N1Click();
@@ -126,6 +127,8 @@ private:
     void CreatePopupMenu();
     void ConnectHandlers();
     void FitLabelsToCaptions();
+    void LayOutFigures();
+    void ShowFigures(const QString& lineCount, const QString& maxCol, const QString& caret);
     // Files (file1_files.cpp).
     void OpenPath(const QString& path, const QString& shownName);
     bool LoadFileDir();

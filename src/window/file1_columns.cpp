@@ -1,6 +1,5 @@
 // The metrics refresh and the insertion command.
 #include <QAbstractListModel>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,10 +92,11 @@ QString CaretText(const CaretPos& caret) {
 // The content, the edge mode and MaxCol, read once as the command starts: a refresh that lands
 // between two lines of the run does not move the padding's target.
 text::Insertion ReadInsertion(const TForm1& form) {
-    return {ToCodePageBytes(form.mFile.DocumentCodePage(), form.Edit1->text()),
-            {},
-            EdgeModeFromText(text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox2->currentText()))),
-            MaxCol};
+    return {
+        ToCodePageBytes(form.mFile.DocumentCodePage(), form.Edit1->text()),
+        {},
+        EdgeModeFromText(text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox2->currentText()))),
+        MaxCol};
 }
 
 std::string PositionText(const TForm1& form) {
@@ -141,28 +141,6 @@ private:
     QPointer<QWidget> focusMovedTo_;
 };
 
-// The passes are one edit of the editor, and the window shows the busy cursor while they run.
-class PassRun {
-public:
-    explicit PassRun(EditorModel& document) : edit_(document) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~PassRun() { RestoreCursor(); }
-    PassRun(const PassRun&) = delete;
-    PassRun& operator=(const PassRun&) = delete;
-
-    // Before a message: the user answers it with the ordinary cursor.
-    void RestoreCursor() {
-        if (!cursorRestored_)
-            QApplication::restoreOverrideCursor();
-        cursorRestored_ = true;
-    }
-
-private:
-    EditTransaction edit_;
-    bool cursorRestored_ = false;
-};
-
 // The columns of the position list; nothing when an item above maxCol was refused with its own
 // text. An item that is no whole number ends the command.
 std::optional<std::vector<std::int64_t>> AcceptedColumns(TForm1& form, const std::string& positions,
@@ -171,8 +149,8 @@ std::optional<std::vector<std::int64_t>> AcceptedColumns(TForm1& form, const std
     text::PositionList list = text::ReadPositionList(positions, maxCol);
     if (!list.aboveMaxCol)
         return std::move(list.columns);
-    const QString message =
-        "注意：所新增内容位置" + FromCodePageBytes(CodePage::Gbk, *list.aboveMaxCol) + "大于最大列数！";
+    const QString message = "注意：所新增内容位置" +
+                            FromCodePageBytes(CodePage::Gbk, *list.aboveMaxCol) + "大于最大列数！";
     form.Refuse(message, nullptr, "警告");
     buttons.Enable();
     form.ComboBox1->setFocus();
@@ -190,11 +168,11 @@ QString OverflowMessage(EdgeMode mode) {
 void TForm1::Timer1Timer() {
     if (mFile.IsBlank())
         return;
-    Label5->setText(QString::number(mFile.LineCount()));
     MaxCol = LongestLineColumns(mFile) + 1;
-    Label7->setText(QString::number(MaxCol));
-    Label8->setText(CaretText(mFile.CaretPosition()));
-    if (text::IsBlank(ToCodePageBytes(CodePage::Gbk, ComboBox1->currentText()))) {
+    ShowFigures(QString::number(mFile.LineCount()), QString::number(MaxCol),
+                CaretText(mFile.CaretPosition()));
+    if (text::IsBlank(ToCodePageBytes(CodePage::Gbk, ComboBox1->currentText())) &&
+        !ComboBox1->Composing()) {
         ComboBox1->clear();
         ColumnList(ComboBox1).Fill(MaxCol);
     }
@@ -234,12 +212,10 @@ void TForm1::bt_addClick() {
     }
     bool overflowed = false;
     {
-        PassRun run(mFile);
+        const EditTransaction edit(mFile);
         overflowed = !text::InsertIntoEveryLine(mFile, insertion, ProcessMessages);
-        if (overflowed) {
-            run.RestoreCursor();
+        if (overflowed)
             Refuse(OverflowMessage(insertion.mode), nullptr);
-        }
     } // the edit ends: the editor follows
     ClearInputs(*this);
     buttons.Enable();

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <memory>
+
 #include "BalloonHint.h"
 #include "PositionComboBox.h"
 #include "TextColor.h"
@@ -30,12 +32,15 @@ void TForm1::QiPaoShowMessage(QWidget* target, const QString& text, const QStrin
                               int time, int horizontalShift, int verticalShift) {
     if (!target)
         return;
-    BalloonHint balloon(title, text, icon);
+    auto balloon = std::make_unique<BalloonHint>(title, text, icon);
     const hint::Point16 tip = hint::UnpackTrackPoint(
         hint::TrackPoint(ScreenRectOf(target), horizontalShift, verticalShift));
-    if (!balloon.ShowAt(QPoint(tip.x, tip.y)))
+    if (!balloon->ShowAt(QPoint(tip.x, tip.y)))
         return;
     CurrentPlatform().Sleep(std::max(time, 0)); // a negative time must not become endless
+    balloon->hide();
+    // Gone after the questions a screen reader asked about it during the wait are answered.
+    balloon.release()->deleteLater();
 }
 
 void TForm1::ComboBox1DropDown() {

@@ -113,7 +113,7 @@ void AddCommands(TForm1& form, QMenu* menu, std::span<const MenuCommand> command
         QAction* action = menu->addAction(CaptionWithKey(command.caption, keys[i]));
         action->setObjectName(command.name);
         QObject::connect(action, &QAction::triggered, &form, [&form, &command] {
-            RunHandler([&form, &command] {
+            RunCommand([&form, &command] {
                 std::optional<EditTransaction> edit;
                 if (command.undo)
                     edit.emplace(form.mFile, *command.undo);
@@ -134,6 +134,11 @@ void TForm1::mFileMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoin
     if (button != Qt::RightButton)
         return;
     PopupMenu1->exec(QCursor::pos());
+}
+
+// The keyboard's way to the same menu, at the caret.
+void TForm1::mFileContextKey(QPoint screenPos) {
+    PopupMenu1->exec(screenPos);
 }
 
 void TForm1::mFileDblClick() {

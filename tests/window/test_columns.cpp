@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -187,6 +188,33 @@ TEST_F(Columns, ABlankPositionTextIsRefilledAndAnyOtherKeepsTheList) {
     form.Timer1Timer();
     EXPECT_EQ(ListItems(), ColumnItems(4));
     EXPECT_EQ(form.ComboBox1->currentText(), "2");
+}
+
+// Refilling the list resets the box's text, which would throw away what an input method is
+// composing in the empty box; the refill waits until the composition ends.
+TEST_F(Columns, TheRefillWaitsWhileAnInputMethodComposesInTheEmptyBox) {
+    Load({"abc"});
+    form.Timer1Timer();
+    form.ComboBox1->setFocus();
+    QInputMethodEvent composing("lie", {});
+    QApplication::sendEvent(form.ComboBox1, &composing);
+    form.mFile.AppendLine("abcdefgh");
+    form.Timer1Timer();
+    form.Timer1Timer();
+    EXPECT_EQ(ListItems(), ColumnItems(4));
+    EXPECT_EQ(MaxCol, 9);
+
+    QInputMethodEvent cancelled; // the user dropped the composition: the box is blank again
+    QApplication::sendEvent(form.ComboBox1, &cancelled);
+    form.Timer1Timer();
+    EXPECT_EQ(ListItems(), ColumnItems(9));
+
+    QApplication::sendEvent(form.ComboBox1, &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString("列");
+    QApplication::sendEvent(form.ComboBox1, &committed);
+    form.Timer1Timer();
+    EXPECT_EQ(form.ComboBox1->currentText(), "列");
 }
 
 TEST_F(Columns, TheListOfAVeryLongLineOffersEveryColumnAndCanBeEmptied) {

@@ -1,5 +1,6 @@
 // The balloon hint, the position list's hint and the maker labels.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 #include "BalloonHint.h"
 #include "FakePlatform.h"
@@ -58,6 +60,21 @@ TEST_F(Hint, ShowsTitleTextAndIconWhileItWaitsAndIsGoneAfter) {
     EXPECT_EQ(seen->text, "正文");
     EXPECT_EQ(seen->icon, 2);
     EXPECT_EQ(ShownBalloon(), nullptr);
+}
+
+// Screen readers speak it as it shows: a notification with its title and text.
+TEST_F(Hint, ReadsToAssistiveToolsAsANotificationWithItsTitleAndText) {
+    std::optional<std::tuple<QAccessible::Role, QString, QString>> read;
+    platform.onSleep = [&](int) {
+        if (QAccessibleInterface* balloon = QAccessible::queryAccessibleInterface(ShownBalloon()))
+            read = {balloon->role(), balloon->text(QAccessible::Name),
+                    balloon->text(QAccessible::Description)};
+    };
+    form.ComboBox1DropDown();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::get<0>(*read), QAccessible::Notification);
+    EXPECT_EQ(std::get<1>(*read), "温馨提示");
+    EXPECT_EQ(std::get<2>(*read), "注意：如输入多选列，请用英文逗号分割。（例：1,2,3,4,5,6,7,8）");
 }
 
 TEST_F(Hint, IconNumbersOutsideZeroToThreeShowNoIcon) {

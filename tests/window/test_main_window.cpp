@@ -1,5 +1,6 @@
 // The main window after start-up, the default error report, the exit path and the clipboard.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSet>
@@ -26,6 +28,38 @@
 #include "file1.h"
 
 namespace {
+
+// The toolkit's own box, looked at while it waits for its answer: wide enough for its whole
+// title in a title bar's larger bold font, beside the bar's icon and buttons, even with a
+// message of one character; the ordinary cursor over it though a command is busy. First in
+// this file: the exit tests ask the application to quit, after which no box waits.
+TEST(ErrorReportBox, IsWideEnoughForItsWholeTitle) {
+    QWidget owner;
+    owner.show();
+    SetErrorReportOwner(&owner);
+    int shownWidth = 0;
+    QFont titleFont;
+    Qt::CursorShape cursor = Qt::BlankCursor;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+                shownWidth = box->width();
+                titleFont = box->font();
+                cursor = QGuiApplication::overrideCursor()->shape();
+                box->accept();
+            }
+    });
+    {
+        const BusyCursor busy; // the report of a failed command
+        ShowErrorReport("x");
+    }
+    EXPECT_EQ(cursor, Qt::ArrowCursor); // the user answers with the ordinary cursor
+    SetErrorReportOwner(nullptr);
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    EXPECT_GE(shownWidth,
+              metrics.horizontalAdvance(ApplicationTitle()) * 5 / 4 + 4 * metrics.height());
+}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -62,6 +96,7 @@ TEST_F(MainWindow, WindowedControlsSitAtTheirPlacesAndOnlyTheUnusedOnesAreHidden
         EXPECT_FALSE(control->accessibleName().isEmpty());
     }
     EXPECT_EQ(form.mFileView->objectName(), "mFile");
+    EXPECT_EQ(form.mFileView->accessibleName(), "文件内容");
     EXPECT_EQ(form.fileName->accessibleName(), "文件名：");
     EXPECT_EQ(form.ComboBox2->accessibleName(), "↓前后设置↓");
     EXPECT_EQ(form.btnClose->accessibleName(), "退出");
@@ -163,11 +198,18 @@ TEST_F(MainWindow, TabWalksTheWholeFormBothWaysAndLeavesTheDocumentAlone) {
     EXPECT_EQ(focused(), "mFile");
 }
 
-TEST_F(MainWindow, ComboBoxListsHave13PixelRows) {
+// CMake runs this test once more under QT_SCALE_FACTOR=2.
+TEST_F(MainWindow, ComboBoxRowsAreTallEnoughForTheirFont) {
     form.ComboBox1->addItems({"", "1"});
+    form.show();
     for (QComboBox* box : {static_cast<QComboBox*>(form.ComboBox1), form.ComboBox2}) {
         SCOPED_TRACE(box->objectName().toStdString());
-        EXPECT_EQ(box->view()->sizeHintForRow(1), 13);
+        box->showPopup();
+        const QFontMetrics metrics(box->view()->font());
+        const QRect row = box->view()->visualRect(box->model()->index(5 % box->count(), 0));
+        EXPECT_GE(row.height(), metrics.height());
+        EXPECT_GE(row.width(), metrics.horizontalAdvance(box->itemText(box->count() - 1)));
+        box->hidePopup();
     }
 }
 
@@ -204,13 +246,65 @@ TEST_F(MainWindow, LabelsSitAtTheirPlacesAndFitTheirCaptions) {
     }
 }
 
-TEST_F(MainWindow, FiguresGrowTheirLabelsWhileShown) {
+// The rows of the window in which a label draws something.
+std::pair<int, int> DrawnRows(QLabel* label) {
+    const QImage image = label->grab().toImage();
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+    return {label->y() + first, label->y() + last};
+}
+
+// The figures of documents of up to 100,000,000 lines and columns, from a cursor of the same
+// size down to one in the first column: each label whole within the window and apart from the
+// next one, the caret text between the separators' dashes.
+TEST_F(MainWindow, FiguresOfUpToNineDigitsReadWholeAndApart) {
     form.show();
-    form.Label5->setText("1234567");
-    form.Label8->setText("[当前列：123456    当前行：7654321]");
-    QCoreApplication::sendPostedEvents();
-    for (QLabel* label : {form.Label5, form.Label8})
-        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    const int dashesAbove = form.Label3->y() + 5, dashesBelow = form.Label9->y() + 5;
+    for (const QString figure : {"1000000", "10385239", "100000000"}) {
+        for (const QString& column : {QString("1"), figure}) {
+            SCOPED_TRACE((figure + " " + column).toStdString());
+            form.Label5->setText(figure);
+            form.Label7->setText(figure);
+            form.Label8->setText(QString("[当前列：%1    当前行：%2]").arg(column, figure));
+            QCoreApplication::sendPostedEvents();
+            const QList<QLabel*> row{form.Label4, form.Label5, form.Label6, form.Label7,
+                                     form.Label8};
+            for (qsizetype i = 1; i < row.size(); ++i) {
+                const int end =
+                    row[i - 1]->x() +
+                    QFontMetrics(row[i - 1]->font()).boundingRect(row[i - 1]->text()).right();
+                EXPECT_LT(end, row[i]->x()) << row[i]->objectName().toStdString();
+            }
+            for (QLabel* label : row.mid(1))
+                EXPECT_GE(label->width(), QFontMetrics(label->font())
+                                              .boundingRect(label->text().section(' ', -1))
+                                              .width());
+            EXPECT_LE(form.Label8->geometry().right(), form.width() - 1);
+            const auto [top, bottom] = DrawnRows(form.Label8);
+            EXPECT_GT(top, dashesAbove);
+            EXPECT_LT(bottom, dashesBelow);
+        }
+    }
+}
+
+// What a screen reader reads of the figures: each with its caption.
+TEST_F(MainWindow, FiguresReadToAssistiveToolsWithTheirCaptions) {
+    for (int i = 0; i < 1000; ++i)
+        form.mFile.AppendLine("abc");
+    form.mFile.SetSelection(0, 0);
+    form.Timer1Timer();
+    const std::pair<QLabel*, QString> figures[] = {
+        {form.Label5, "总行数：1000"},
+        {form.Label7, "最大列数：4"},
+        {form.Label8, "[当前列：1    当前行：1]"},
+    };
+    for (const auto& [label, read] : figures)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), read);
 }
 
 TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {

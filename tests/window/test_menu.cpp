@@ -2,6 +2,7 @@
 // replace-all, clear, statistics and the font dialog, each run through its menu entry.
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -9,9 +10,9 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -55,6 +56,20 @@ protected:
 };
 
 // The menu.
+
+// A long command shows the busy cursor from its start to its end; the statistics report
+// stands for every entry, since all of them run the same way.
+TEST_F(Menu, EntriesRunUnderTheBusyCursor) {
+    Load("abc");
+    std::optional<Qt::CursorShape> shapeDuringTheCommand;
+    platform.onMessageBox = [&](const FakePlatform::Message&) {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            shapeDuringTheCommand = cursor->shape();
+    };
+    Click("N20");
+    EXPECT_EQ(shapeDuringTheCommand, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
 
 struct Caption {
     const char* name;
@@ -124,6 +139,45 @@ struct Press {
     Qt::KeyboardModifiers modifiers;
     bool opens;
 };
+
+// Shift+F10 and the Menu key open the same menu below the caret, and its access keys run its
+// entries; other keys and F10 alone do not open it.
+TEST_F(Menu, ShiftF10AndTheMenuKeyOpenItAtTheCaret) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Load("abc\r\ndef", 7);
+    std::optional<QPoint> openedAt;
+    QObject::connect(form.PopupMenu1, &QMenu::aboutToShow, form.PopupMenu1, [&] {
+        QTimer::singleShot(0, form.PopupMenu1, [&] {
+            openedAt = form.PopupMenu1->pos();
+            QTest::keyClick(form.PopupMenu1, Qt::Key_A); // "全选(&A)"
+        });
+    });
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_F10, Qt::ShiftModifier},
+        {Qt::Key_Menu, Qt::NoModifier},
+        {Qt::Key_F10, Qt::NoModifier},
+        {Qt::Key_Menu, Qt::ControlModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(testing::Message() << key << " " << modifiers.toInt());
+        form.mFile.SetSelection(7, 0);
+        openedAt.reset();
+        QTest::keyClick(form.mFileView, key, modifiers);
+        const bool opens = modifiers == (key == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(openedAt.has_value(), opens);
+        if (!opens)
+            continue;
+        const QRect caret =
+            form.mFileView->inputMethodQuery(Qt::ImCursorRectangle).toRect(); // the view's own
+        const QPoint below = form.mFileView->mapToGlobal(caret.bottomLeft());
+        // The menu is taller than the test screen, so only its left edge stays where it opens:
+        // at the caret, within a character.
+        EXPECT_LE(std::abs(openedAt->x() - below.x()),
+                  QFontMetrics(form.mFileView->EditorFont()).averageCharWidth());
+        EXPECT_EQ(form.mFile.SelectionLength(), 8); // the entry ran: everything selected
+    }
+}
 
 TEST_F(Menu, OnlyARightPressInTheEditorOpensItAtThePointer) {
     form.show();
