@@ -294,8 +294,8 @@ TEST(EditorModel, CachedLengthsCountUtf16) {
 }
 
 TEST(EditorModel, ListenersHearWhichPiecesChanged) {
+    Recorder rec; // outlives the model, which tells it of its end
     EditorModel m;
-    Recorder rec;
     m.AddListener(&rec);
     m.SetWholeText("a\r\nb\r\nc");
     rec.changes.clear();
@@ -401,8 +401,8 @@ TEST(EditTransaction, OneNoticeCarriesTheWholeChangedRange) {
 }
 
 TEST(EditTransaction, ListenersHearOnceWhenTheOutermostEnds) {
+    Recorder rec; // outlives the model, which tells it of its end
     EditorModel m;
-    Recorder rec;
     m.AddListener(&rec);
     int events = 0;
     m.OnChange = [&] { ++events; };
