@@ -86,23 +86,12 @@ open_through_dialog() {
     sleep 1.5
 }
 
-# Types text whose characters the keyboard map lacks, in one xdotool call. Under load the
-# first such key can reach the window before the mapping xdotool made for it, and be lost: a
-# throwaway character and a BackSpace go first (BackSpace in an empty field does nothing).
-type_outside_keymap() {
-    local keys=(U6587 BackSpace) i
-    for ((i = 0; i < ${#1}; i++)); do
-        keys+=("$(printf 'U%04X' "'${1:i:1}")")
-    done
-    xdotool key --delay 50 "${keys[@]}"
-}
-
 # Types the column list and the content, adds the content and saves, confirming the report.
 add_at_column_and_save() { # columns content
     click 40 127 # ComboBox1
     xdotool type --delay 20 "$1"
     click 260 127 # Edit1
-    type_outside_keymap "$2"
+    xdotool type --delay 50 "$2"
     click 354 127 # 增加内容
     click 354 187 # 保存内容
     wait_for shown "提示" || fail "no report after saving"
