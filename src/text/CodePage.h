@@ -87,8 +87,8 @@ concept Descriptor = requires(std::string_view text, std::size_t pos, std::u16st
     { D::ToUtf16(text) } -> std::same_as<std::u16string>;
     // Back to the code page: a code unit it cannot hold becomes "?".
     { D::FromUtf16(units) } -> std::same_as<std::string>;
-    // How many units from the start FromUtf16 writes as the characters they are: a unit right
-    // after them is one the code page cannot hold.
+    // How many units from the start are characters the user may put into a document of the
+    // code page: FromUtf16 writes them as they are. The unit right after them is refused.
     { D::HeldLength(units) } -> std::same_as<std::size_t>;
     // ToUtf16(text).size() without building the string.
     { D::Utf16Length(text) } -> std::same_as<std::size_t>;
@@ -185,7 +185,8 @@ inline std::u16string ToUtf16(CodePage cp, std::string_view bytes) {
 inline std::string FromUtf16(CodePage cp, std::u16string_view text) {
     return WithDescriptor(cp, [&](auto page) { return page.FromUtf16(text); });
 }
-// The first character of text that cp cannot hold (a lone surrogate as itself), if any.
+// The first character of text that the user may not put into a document of cp (a lone
+// surrogate as itself), if any.
 std::optional<char32_t> FirstCharNotHeld(CodePage cp, std::u16string_view text);
 inline std::size_t Utf16Length(CodePage cp, std::string_view bytes) {
     return WithDescriptor(cp, [&](auto page) { return page.Utf16Length(bytes); });

@@ -256,16 +256,8 @@ std::string Gbk::FromUtf16(std::u16string_view text) {
 std::size_t Gbk::HeldLength(std::u16string_view text) {
     const Tables& tables = TheTables();
     std::size_t i = 0;
-    while (i < text.size()) {
-        const char16_t unit = text[i];
-        if (IsSurrogatePairAt(text, i))
-            i += 2;
-        else if (unit < 0x80 || tables.Encoding(unit) != 0 ||
-                 tables.FourByteEncoding(unit) != kNoFourByte)
-            ++i;
-        else
-            return i;
-    }
+    while (i < text.size() && (text[i] < 0x80 || tables.Encoding(text[i]) != 0))
+        ++i;
     return i;
 }
 

@@ -51,6 +51,9 @@ struct Gbk {
     static bool CountsAsMultiByte(std::string_view text, std::size_t pos, std::size_t length);
     static std::u16string ToUtf16(std::string_view bytes);
     static std::string FromUtf16(std::u16string_view text);
+    // ASCII and CP936's own characters, as the platform's ANSI code page holds them: a
+    // four-byte character that a file brings stays as it is, but none is made from the user's
+    // text.
     static std::size_t HeldLength(std::u16string_view text);
     static std::size_t Utf16Length(std::string_view bytes);
 

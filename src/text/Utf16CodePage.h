@@ -51,8 +51,8 @@ template <CodePage Page, bool BigEndian> struct Utf16 {
     // Lone surrogates come back as the units they were.
     static std::u16string ToUtf16(std::string_view bytes);
     static std::string FromUtf16(std::u16string_view text);
-    // Every unit, lone surrogates too.
-    static std::size_t HeldLength(std::u16string_view text) { return text.size(); }
+    // Every character; a lone surrogate that a file brings is kept, but the user's is refused.
+    static std::size_t HeldLength(std::u16string_view text) { return Utf8::HeldLength(text); }
     static std::size_t Utf16Length(std::string_view bytes);
 
     // The byte of the file that an odd byte stands for.

@@ -581,30 +581,34 @@ TEST_P(EachCodePage, DefinedCharactersRoundTrip) {
         EXPECT_TRUE(DecodeChar(cp, text, pos, CharLength(cp, text, pos)).valid) << pos;
 }
 
-// What a code page can hold comes back whole; the first character it cannot hold is named.
+// What the user may put into a document comes back whole; the first character refused is named.
 TEST_P(EachCodePage, CharactersTheCodePageCannotHold) {
     struct Case {
         std::u16string text;
         std::optional<char32_t> notHeld;
     };
-    const PerCodePage<std::vector<Case>> cases{
-        {
-            {u"中a😀한㐀", std::nullopt}, // all but the first two in four bytes
-            {u"a\u01F9b", 0x1F9},        // GB18030 has it in two bytes only
-            {u"\uFFFD", 0xFFFD},
-            {u"x\xD800", 0xD800},
-            {u"\xDC00\xD800", 0xDC00},
-        },
-        {
-            {u"中a😀한\uFFFD", std::nullopt},
-            {u"x\xD800"
-             u"y",
-             0xD800},
-            {u"\xDE00", 0xDE00},
-        },
-        {{u"中a😀한\uFFFD\xD800\xDC00\xDC00", std::nullopt}},
-        {{u"中a😀한\uFFFD\xD800\xDC00\xDC00", std::nullopt}},
+    // What the user may put into a GBK document is what CP936 holds: no character that only
+    // GB18030's four bytes give, though a file's are kept.
+    const std::vector<Case> gbk{
+        {u"中a€\u00E9\uE000", std::nullopt}, // the euro sign's one byte; a user-defined area
+        {u"中한", 0xD55C},
+        {u"a😀", 0x1F600},
+        {u"㐀", 0x3400},
+        {u"a\u01F9b", 0x1F9}, // GB18030 has it in two bytes only
+        {u"\uFFFD", 0xFFFD},
+        {u"x\xD800", 0xD800},
+        {u"\xDC00\xD800", 0xDC00},
     };
+    // Every character, but no lone surrogate: it is no character.
+    const std::vector<Case> unicode{
+        {u"中a😀한\uFFFD", std::nullopt},
+        {u"x\xD800"
+         u"y",
+         0xD800},
+        {u"\xDE00", 0xDE00},
+        {u"😀\xDC00\xD800", 0xDC00},
+    };
+    const PerCodePage<std::vector<Case>> cases{gbk, unicode, unicode, unicode};
     const CodePage cp = GetParam();
     for (const Case& c : cases[cp]) {
         SCOPED_TRACE(testing::PrintToString(c.text));
