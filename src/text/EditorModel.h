@@ -16,7 +16,8 @@
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
-    // Nothing when the clipboard holds no text; an empty text is a text.
+    // Nothing when the clipboard holds no text, or one the code page cannot hold (the user is
+    // told why); an empty text is a text.
     virtual std::optional<std::string> Text(CodePage cp) const = 0;
     virtual void SetText(std::string_view text, CodePage cp) = 0;
 };

@@ -230,9 +230,12 @@ void EditorAccessible::replaceText(int startOffset, int endOffset, const QString
     EditorModel& model = Model();
     if (model.ReadOnly())
         return;
+    const std::optional<std::string> bytes = DocumentBytes(model.DocumentCodePage(), text);
+    if (!bytes)
+        return;
     Select(startOffset, endOffset);
-    if (!text.isEmpty())
-        model.TypeText(ToCodePageBytes(model.DocumentCodePage(), text));
+    if (!bytes->empty())
+        model.TypeText(*bytes);
     else if (model.SelectionLength() > 0)
         model.DeleteSelection();
 }

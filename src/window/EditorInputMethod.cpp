@@ -30,7 +30,8 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event) {
         if (a.type == QInputMethodEvent::Cursor)
             d->preeditCursor = std::clamp(a.start, 0, int(d->preedit.size()));
     if (!event->commitString().isEmpty())
-        d->model.TypeText(ToCodePageBytes(d->model.DocumentCodePage(), event->commitString()));
+        if (const auto bytes = DocumentBytes(d->model.DocumentCodePage(), event->commitString()))
+            d->model.TypeText(*bytes);
     if (hadPreedit || !d->preedit.isEmpty()) {
         d->UpdateRows(d->model.LineFromOffset(d->model.Caret()),
                       d->model.LineFromOffset(d->model.Caret()));

@@ -53,7 +53,9 @@ void EditorView::Impl::Edit(EditorAction action, const QString& typed) {
     case EditorAction::TypeTab:
         return model.TypeText("\t");
     case EditorAction::TypeText:
-        return model.TypeText(ToCodePageBytes(model.DocumentCodePage(), typed));
+        if (const auto bytes = DocumentBytes(model.DocumentCodePage(), typed))
+            model.TypeText(*bytes);
+        return;
     default:
         return;
     }

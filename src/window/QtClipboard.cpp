@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include "CodePage.h"
+#include "QtCodePage.h"
 
 std::optional<std::string> QtClipboard::Text(CodePage cp) const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -15,7 +16,7 @@ std::optional<std::string> QtClipboard::Text(CodePage cp) const {
         return lastBytes_;
     QString crlf = shared;
     crlf.replace("\r\n", "\n").replace('\n', "\r\n");
-    return codepage::FromUtf16(cp, crlf.toStdU16String());
+    return DocumentBytes(cp, crlf);
 }
 
 void QtClipboard::SetText(std::string_view text, CodePage cp) {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ColumnInsertion.h"
@@ -89,11 +91,11 @@ QString CaretText(const CaretPos& caret) {
 
 // ---- The insertion command ----------------------------------------------------------------------
 
-// The content, the edge mode and MaxCol, read once as the command starts: a refresh that lands
-// between two lines of the run does not move the padding's target.
-text::Insertion ReadInsertion(const TForm1& form) {
+// The content with the edge mode and MaxCol, read once as the command starts: a refresh that
+// lands between two lines of the run does not move the padding's target.
+text::Insertion ReadInsertion(const TForm1& form, std::string content) {
     return {
-        ToCodePageBytes(form.mFile.DocumentCodePage(), form.Edit1->text()),
+        std::move(content),
         {},
         EdgeModeFromText(text::Trim(ToCodePageBytes(CodePage::Gbk, form.ComboBox2->currentText()))),
         MaxCol};
@@ -193,7 +195,10 @@ void TForm1::mFileChange() {
 }
 
 void TForm1::bt_addClick() {
-    text::Insertion insertion = ReadInsertion(*this);
+    std::optional<std::string> content = DocumentBytes(mFile.DocumentCodePage(), Edit1->text());
+    if (!content)
+        return;
+    text::Insertion insertion = ReadInsertion(*this, std::move(*content));
     const std::string positions = PositionText(*this);
     if (text::IsBlank(insertion.content)) {
         Refuse("新增加的内容不能为空！", Edit1);

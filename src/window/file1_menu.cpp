@@ -272,13 +272,18 @@ void TForm1::N8Click() {
 
 // Only the emptiness tests trim: the texts are searched for and put in exactly as typed.
 void TForm1::Button1Click() {
-    const std::string find = ToCodePageBytes(mFile.DocumentCodePage(), Edit2->text());
-    if (text::IsBlank(find)) {
+    const std::optional<std::string> find = DocumentBytes(mFile.DocumentCodePage(), Edit2->text());
+    if (!find)
+        return;
+    if (text::IsBlank(*find)) {
         Refuse("查找内容不能为空！", Edit2);
         return;
     }
-    const std::string replacement = ToCodePageBytes(mFile.DocumentCodePage(), Edit3->text());
-    if (text::IsBlank(replacement)) {
+    const std::optional<std::string> replacement =
+        DocumentBytes(mFile.DocumentCodePage(), Edit3->text());
+    if (!replacement)
+        return;
+    if (text::IsBlank(*replacement)) {
         Refuse("替换内容不能为空！", Edit3);
         return;
     }
@@ -286,5 +291,5 @@ void TForm1::Button1Click() {
         Refuse("内容不能为空！", mFileView);
         return;
     }
-    text::ReplaceEverywhere(mFile, find, replacement);
+    text::ReplaceEverywhere(mFile, *find, *replacement);
 }

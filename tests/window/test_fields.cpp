@@ -1,16 +1,23 @@
 // The single-line fields keep exactly the text the user gave them: no length cap, one line,
 // every character of the code page, and no undo step for what the program itself did.
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "CodePage.h"
+#include "EditorView.h"
 #include "FakePlatform.h"
 #include "PositionComboBox.h"
 #include "file1.h"
@@ -163,6 +170,133 @@ TEST_F(Fields, UndoAfterTheProgramClearedAFieldBringsNothingBack) {
         EXPECT_TRUE(platform.messages.empty());
         ExpectUndoBringsNothingBack({form.ComboBox1->lineEdit(), form.Edit1});
         EXPECT_EQ(form.Edit1->text(), "");
+    }
+}
+
+// Every way the user's text goes into the document, each given the text to put in. The field
+// that holds the text afterwards, when there is one.
+struct Gate {
+    const char* name;
+    std::function<QLineEdit*(TForm1&, const QString&)> put;
+    // The UTF-8 document "T id=?" afterwards, the text in place of each T.
+    const char* accepted;
+};
+
+const Gate kGates[] = {
+    {"find",
+     [](TForm1& form, const QString& text) {
+         form.Edit2->setText(text);
+         form.Edit3->setText("X");
+         form.Button1Click();
+         return form.Edit2;
+     },
+     "X id=?"},
+    {"replacement",
+     [](TForm1& form, const QString& text) {
+         form.Edit2->setText("id");
+         form.Edit3->setText(text);
+         form.Button1Click();
+         return form.Edit3;
+     },
+     "T T=?"},
+    {"new content",
+     [](TForm1& form, const QString& text) {
+         form.Timer1Timer();
+         form.ComboBox1->setEditText("1");
+         form.Edit1->setText(text);
+         form.bt_addClick();
+         return form.Edit1;
+     },
+     "TT id=?"},
+    {"typing",
+     [](TForm1& form, const QString& text) -> QLineEdit* {
+         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+         QApplication::sendEvent(form.mFileView, &press);
+         return nullptr;
+     },
+     "TT id=?"},
+    {"input method",
+     [](TForm1& form, const QString& text) -> QLineEdit* {
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QApplication::sendEvent(form.mFileView, &commit);
+         return nullptr;
+     },
+     "TT id=?"},
+    {"paste",
+     [](TForm1& form, const QString& text) -> QLineEdit* {
+         QGuiApplication::clipboard()->setText(text); // another program's text
+         form.N2Click();
+         return nullptr;
+     },
+     "TT id=?"},
+    {"assistive tool",
+     [](TForm1& form, const QString& text) -> QLineEdit* {
+         QAccessible::queryAccessibleInterface(form.mFileView)
+             ->editableTextInterface()
+             ->insertText(0, text);
+         return nullptr;
+     },
+     "TT id=?"},
+};
+
+// A character the document cannot hold is never written as "?" (which the SQL's own "?" would
+// then meet): the error report names it and nothing changes.
+TEST_F(Fields, EveryGateRefusesACharacterTheDocumentCannotHold) {
+    const struct {
+        CodePage cp;
+        QString text;
+        QString named; // the character and its code point as the message gives them
+    } cases[] = {
+        {CodePage::Gbk, "中한", "“한”（U+D55C）"},
+        {CodePage::Gbk, "a𠀀", "“𠀀”（U+20000）"}, // only GB18030's four bytes have it
+        {CodePage::Gbk, "㐀", "“㐀”（U+3400）"},   // the same, within the BMP
+        {CodePage::Utf8, QString("a") + QChar(0xD800), "“\uFFFD”（U+D800）"}, // no character
+        {CodePage::Utf16Be, QString(QChar(0xDC00)), "“\uFFFD”（U+DC00）"},
+    };
+    for (const Gate& gate : kGates) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << gate.name << ' ' << c.text.toStdString());
+            platform.messages.clear();
+            form.mFile.SetDocumentCodePage(c.cp);
+            const std::string before = codepage::FromUtf8(c.cp, "old");
+            const std::string document = codepage::FromUtf8(c.cp, "中? id=?");
+            form.mFile.SetWholeText(before);
+            form.mFile.SelectWholeText();
+            form.mFile.ReplaceSelectedText(document, true);
+            form.mFile.SetSelection(0, 0);
+
+            const QLineEdit* field = gate.put(form, c.text);
+
+            ASSERT_EQ(platform.messages.size(), 1u);
+            // The default error report adds its full stop after the message's own.
+            EXPECT_EQ(platform.messages[0].text,
+                      "文件的编码（" + QString::fromUtf8(codepage::Name(c.cp)) + "）不能保存字符" +
+                          c.named + "，未做任何修改。.");
+            EXPECT_EQ(platform.messages[0].icon, Platform::Icon::Stop);
+            EXPECT_EQ(form.mFile.WholeText(), document);
+            if (field) {
+                EXPECT_EQ(field->text(), c.text);
+            }
+            form.mFile.UndoLastChange();
+            EXPECT_EQ(form.mFile.WholeText(), before); // the entry is still the one before
+        }
+    }
+}
+
+TEST_F(Fields, EveryGateTakesAnyCharacterIntoAUnicodeDocument) {
+    const QString text = "中한𠀀";
+    for (const CodePage cp : {CodePage::Utf8, CodePage::Utf16Le}) {
+        for (const Gate& gate : kGates) {
+            SCOPED_TRACE(testing::Message() << gate.name << ' ' << codepage::Name(cp));
+            form.mFile.SetDocumentCodePage(cp);
+            form.mFile.SetWholeText(codepage::FromUtf8(cp, text.toStdString() + " id=?"));
+            form.mFile.SetSelection(0, 0);
+            gate.put(form, text);
+            EXPECT_TRUE(platform.messages.empty());
+            EXPECT_EQ(codepage::ToUtf8(cp, form.mFile.WholeText()),
+                      QString(gate.accepted).replace("T", text).toStdString());
+        }
     }
 }
 
