@@ -63,11 +63,21 @@ void ChangeSelectionCase(TStringFunction& functions, EditorModel& editor,
     }
 }
 
+// How the page says its encoding. A GBK page has no mark: a browser reads it in the platform's
+// code page. UTF-8 and UTF-16 documents hold UTF-8, so their page is UTF-8 with its byte-order
+// mark, which browsers go by before anything else (the page has no head for a <meta charset>).
+// UTF-8 rather than UTF-16 for a UTF-16 document: an undecodable byte it holds then shows as
+// a replacement character instead of shifting every unit after it.
+std::string_view PageMark(CodePage cp) {
+    return cp == CodePage::Gbk ? std::string_view() : codepage::Utf8::kByteOrderMark;
+}
+
 // The HTML page of text: each line, cut at CR LF, lone CR or lone LF, followed by "<br>".
-std::string HtmlPage(std::string_view text) {
+std::string HtmlPage(std::string_view text, CodePage cp) {
     text = text.substr(0, text.find('\0'));
     std::string page;
     page.reserve(text.size() + text.size() / 4 + 64);
+    page += PageMark(cp);
     page += "<html>\r\n<body>\r\n";
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t end = std::min(text.find_first_of("\r\n", i), text.size());
@@ -248,6 +258,6 @@ std::string TStringFunction::PadLine(std::string_view line, std::string_view pad
 }
 
 void TStringFunction::TextToHtml(const std::filesystem::path& source,
-                                 const std::filesystem::path& target) {
-    textfile::WriteFile(target, HtmlPage(textfile::ReadWholeFile(source)));
+                                 const std::filesystem::path& target, CodePage cp) {
+    textfile::WriteFile(target, HtmlPage(textfile::ReadWholeFile(source), cp));
 }

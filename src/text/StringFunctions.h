@@ -43,8 +43,10 @@ public:
     std::string PadLine(std::string_view line, std::string_view pad, std::string_view mode,
                         std::int32_t target);
 
-    // Writes the HTML page of the text file source to target. Throws AppError on file errors.
-    void TextToHtml(const std::filesystem::path& source, const std::filesystem::path& target);
+    // Writes the HTML page of the text file source, in the bytes of a document of code page cp,
+    // to target. Throws AppError on file errors.
+    void TextToHtml(const std::filesystem::path& source, const std::filesystem::path& target,
+                    CodePage cp);
 };
 
 // The one instance, with static storage: it exists before main starts and after it returns.

@@ -276,7 +276,7 @@ void TForm1::N12Click() {
         if (!MayOverwrite(FromPathBytes(page), false))
             return;
         const textfile::ScratchFile source(TextOf(mFile));
-        StrFunc->TextToHtml(source.Path(), page);
+        StrFunc->TextToHtml(source.Path(), page, mFile.DocumentCodePage());
     } else {
         const QString target = SaveDialog1.fileName;
         const std::optional<textfile::FileStamp> now = textfile::StampOf(PathOf(target));

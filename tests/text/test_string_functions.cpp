@@ -324,25 +324,27 @@ TEST_F(TempDir, TextToHtmlWritesOneBrLinePerSourceLine) {
     };
     for (const auto& [source, lines] : cases) {
         WriteBytes(dir / "in.txt", source);
-        functions.TextToHtml(dir / "in.txt", dir / "out.htm");
+        functions.TextToHtml(dir / "in.txt", dir / "out.htm", CodePage::Gbk);
         EXPECT_EQ(ReadBytes(dir / "out.htm"), head + lines + tail) << source;
     }
 }
 
 TEST_F(TempDir, FileErrorsNameTheAbsolutePathAndTheReason) {
     const std::filesystem::path missing = std::filesystem::relative(dir / "missing.txt");
-    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(missing, dir / "out.htm"); }),
+    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(missing, dir / "out.htm", CodePage::Gbk); }),
               "Cannot open file \"" + (dir / "missing.txt").string() +
                   "\". No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.htm"));
 
     WriteBytes(dir / "in.txt", "a");
-    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir / "in.txt", dir / "no" / "out.htm"); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  functions.TextToHtml(dir / "in.txt", dir / "no" / "out.htm", CodePage::Gbk);
+              }),
               "Cannot create file \"" + (dir / "no" / "out.htm").string() +
                   "\". No such file or directory");
-    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir / "in.txt", dir); }),
+    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir / "in.txt", dir, CodePage::Gbk); }),
               "Cannot create file \"" + dir.string() + "\". Is a directory");
-    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir, dir / "out.htm"); }),
+    EXPECT_EQ(ErrorOf([&] { functions.TextToHtml(dir, dir / "out.htm", CodePage::Gbk); }),
               "Cannot open file \"" + dir.string() + "\". Is a directory");
 }
 

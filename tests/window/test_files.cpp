@@ -248,14 +248,14 @@ TEST_F(Files, AUtf8FileTakesContentAtCharacterColumnsAndKeepsEveryByte) {
         form.btnOK->click();
         const std::string text = "values('中新文新😀', 1);\r\n('值', 2);新\r\n";
         EXPECT_EQ(ReadBytes(dir / "u.sql"), start + text);
-        // Save as: the same bytes; the HTML page copies the text's bytes, without the mark.
+        // Save as: the same bytes; the HTML page copies the text's bytes after UTF-8's mark.
         platform.saveAnswers = {Q(dir / "copy.txt"), Q(dir / "page.htm")};
         form.N12Click();
         form.N12Click();
         EXPECT_EQ(ReadBytes(dir / "copy.txt"), start + text);
         EXPECT_EQ(ReadBytes(dir / "page.htm"),
-                  "<html>\r\n<body>\r\nvalues('中新文新😀', 1);<br>\r\n('值', 2);新<br>\r\n"
-                  "</body>\r\n</html>\r\n");
+                  mark + "<html>\r\n<body>\r\nvalues('中新文新😀', 1);<br>\r\n('值', 2);新<br>\r\n"
+                         "</body>\r\n</html>\r\n");
     }
     EXPECT_EQ(platform.messages.size(), 6u); // "保存成功！" and "另存为成功！" twice each
 }
@@ -309,6 +309,36 @@ TEST_F(Files, SaveAsHtmlWritesOnlyThePage) {
     EXPECT_EQ(platform.saveDialogs[0].fileName, "earlier.sql");
     EXPECT_EQ(form.SaveDialog1.fileName, Q(dir / "Page.txt"));
     ExpectMessage("另存为成功！", "提示", Platform::Icon::Information);
+}
+
+// The page says its encoding, so that a browser shows it right: a GBK document's page has the
+// document's bytes as they stand and no mark, as a browser on the platform reads it; a UTF-8 or
+// UTF-16 document's page is UTF-8 after UTF-8's byte-order mark, whatever mark the file had.
+TEST_F(Files, TheHtmlPageSaysItsEncoding) {
+    const std::string text = "中😀\r\nx";
+    const std::string lines = "<html>\r\n<body>\r\n中😀<br>\r\nx<br>\r\n</body>\r\n</html>\r\n";
+    const std::string utf8Mark(codepage::Utf8::kByteOrderMark);
+    const std::string gbkText = "\xD6\xD0\x94\x39\xFC\x36\r\nx\xFF"; // 😀 in four bytes
+    const struct {
+        const char* name;
+        std::string file;
+        std::string page;
+    } cases[] = {
+        {"GBK", gbkText,
+         "<html>\r\n<body>\r\n\xD6\xD0\x94\x39\xFC\x36<br>\r\nx\xFF<br>\r\n</body>\r\n</html>\r\n"},
+        {"UTF-8", text, utf8Mark + lines},
+        {"UTF-8 with its mark", utf8Mark + text, utf8Mark + lines},
+        {"UTF-16LE", "\xFF\xFE" + codepage::Utf16FileBytes(false, text), utf8Mark + lines},
+        {"UTF-16BE", "\xFE\xFF" + codepage::Utf16FileBytes(true, text), utf8Mark + lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / "in.txt", c.file);
+        form.WMDropFiles({Q(dir / "in.txt")});
+        platform.saveAnswers = {Q(dir / "page.htm")};
+        form.N12Click();
+        EXPECT_EQ(ReadBytes(dir / "page.htm"), c.page);
+    }
 }
 
 TEST_F(Files, SaveAsOtherExtensionsWritesText) {
