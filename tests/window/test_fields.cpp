@@ -173,6 +173,20 @@ TEST_F(Fields, UndoAfterTheProgramClearedAFieldBringsNothingBack) {
     }
 }
 
+// A four-byte character the file brought is the document's own: copied and pasted back it keeps
+// its bytes, though the user could not type it.
+TEST_F(Fields, AGbkFourByteCharacterOfTheDocumentIsCopiedAndPastedWhole) {
+    const std::string fourBytes = "\x94\x39\xFC\x36"; // 😀
+    form.mFile.SetWholeText("a" + fourBytes + "b");
+    form.mFile.SetSelection(1, 4);
+    form.N1Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "😀");
+    form.mFile.SetSelection(6, 0);
+    form.N2Click();
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(form.mFile.WholeText(), "a" + fourBytes + "b" + fourBytes);
+}
+
 // Every way the user's text goes into the document, each given the text to put in. The field
 // that holds the text afterwards, when there is one.
 struct Gate {
