@@ -1,5 +1,7 @@
 // The single-line fields keep exactly the text the user gave them: no length cap, one line,
-// every character of the code page, and no undo step for what the program itself did.
+// every character of the code page, and no undo step for what the program itself did. Text that
+// goes from the user into the document passes one gate, which refuses what the document cannot
+// hold.
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QApplication>
