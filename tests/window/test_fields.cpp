@@ -288,7 +288,7 @@ TEST_F(Fields, EveryGateRefusesACharacterTheDocumentCannotHold) {
             // The default error report adds its full stop after the message's own.
             EXPECT_EQ(platform.messages[0].text,
                       "文件的编码（" + QString::fromUtf8(codepage::Name(c.cp)) + "）不能保存字符" +
-                          c.named + "，未做任何修改。.");
+                          c.named + "，未做任何修改.");
             EXPECT_EQ(platform.messages[0].icon, Platform::Icon::Stop);
             EXPECT_EQ(form.mFile.WholeText(), document);
             if (field) {
