@@ -399,7 +399,8 @@ Offset EditorModel::LineStartOffset(LineIndex i) const {
 CaretPos EditorModel::CaretPosition() const {
     const Offset e = SelectionStart() + SelectionLength();
     const LineIndex row = LineFromOffset(e);
-    return {e - LineStartOffset(row), row};
+    const std::string before = d->text.Range(LineStartOffset(row), e);
+    return {static_cast<std::int64_t>(codepage::AnsiLength(DocumentCodePage(), before)), row};
 }
 
 void EditorModel::UndoLastChange() {
