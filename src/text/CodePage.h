@@ -196,8 +196,9 @@ std::string FromUtf8(CodePage cp, std::string_view utf8);
 // The platform's ANSI code page is GBK. What the commands take as an ANSI length (the padding,
 // the caret's column, the statistics) is the text's GBK length whatever the document's code
 // page, so the same text gives the same result in every one. A character CP936 lacks weighs the
-// four bytes of its GB18030 form, as a GBK document holds it; what GBK cannot hold (U+FFFD, a
-// lone surrogate, an undecodable byte) weighs the one byte of "?".
+// four bytes of its GB18030 form, as a GBK document holds it; what GBK cannot hold (U+FFFD, the
+// few characters GB18030 has in two bytes that CP936 lacks, a lone surrogate, an undecodable
+// byte) weighs the one byte of "?".
 inline constexpr CodePage kAnsiCodePage = CodePage::Gbk;
 // The text in the ANSI code page; a GBK document's bytes as they are.
 std::string ToAnsi(CodePage cp, std::string_view text);
