@@ -52,12 +52,8 @@ std::string FromUtf8(CodePage cp, std::string_view utf8) {
     return FromUtf16(cp, Utf8::ToUtf16(utf8));
 }
 
-std::string ToAnsi(CodePage cp, std::string_view text) {
-    return cp == kAnsiCodePage ? std::string(text) : FromUtf16(kAnsiCodePage, ToUtf16(cp, text));
-}
-
-std::size_t AnsiLength(CodePage cp, std::string_view text) {
-    return cp == kAnsiCodePage ? text.size() : ToAnsi(cp, text).size();
+std::string ToAnsi(CodePage cp, std::string text) {
+    return cp == kAnsiCodePage ? std::move(text) : FromUtf16(kAnsiCodePage, ToUtf16(cp, text));
 }
 
 // ---- Detection ----------------------------------------------------------------------------

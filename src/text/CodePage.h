@@ -200,10 +200,12 @@ std::string FromUtf8(CodePage cp, std::string_view utf8);
 // few characters GB18030 has in two bytes that CP936 lacks, a lone surrogate, an undecodable
 // byte) weighs the one byte of "?".
 inline constexpr CodePage kAnsiCodePage = CodePage::Gbk;
-// The text in the ANSI code page; a GBK document's bytes as they are.
-std::string ToAnsi(CodePage cp, std::string_view text);
+// The text in the ANSI code page; a GBK document's bytes as they are, not copied.
+std::string ToAnsi(CodePage cp, std::string text);
 // ToAnsi(cp, text).size(): a GBK document's byte length, with no copy.
-std::size_t AnsiLength(CodePage cp, std::string_view text);
+inline std::size_t AnsiLength(CodePage cp, std::string_view text) {
+    return cp == kAnsiCodePage ? text.size() : ToAnsi(cp, std::string(text)).size();
+}
 
 // Decides a loaded text's code page from its bytes, fed in parts of any size: the code page of
 // the byte-order mark it starts with (UTF-8, UTF-16LE, UTF-16BE); UTF-8 when it is well-formed
