@@ -52,6 +52,10 @@ std::string FromUtf8(CodePage cp, std::string_view utf8) {
     return FromUtf16(cp, Utf8::ToUtf16(utf8));
 }
 
+std::string ToAnsi(CodePage cp, std::string text) {
+    return cp == kAnsiCodePage ? std::move(text) : FromUtf16(kAnsiCodePage, ToUtf16(cp, text));
+}
+
 // ---- Detection ----------------------------------------------------------------------------
 
 void CodePageDetector::Feed(std::string_view part) {

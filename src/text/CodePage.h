@@ -68,8 +68,6 @@ concept Descriptor = requires(std::string_view text, std::size_t pos, std::u16st
     // How far before a byte its character may start, whatever came before; the text's start
     // where only a byte that cannot go on (MayJoinNext) tells.
     requires std::same_as<decltype(D::kLookBack), const std::size_t>;
-    // The statistics count the bytes from this one up as high bytes.
-    requires std::same_as<decltype(D::kFirstHighByte), const unsigned char>;
     // Byte length of the character at pos: never 0, never past the text.
     { D::CharLength(text, pos) } -> std::same_as<std::size_t>;
     // Start of the character that holds byte pos, text starting at a character start;
@@ -81,8 +79,6 @@ concept Descriptor = requires(std::string_view text, std::size_t pos, std::u16st
     // UTF-16 code units of the character at pos.
     { D::CharUnits(text, pos, pos) } -> std::same_as<std::size_t>;
     { D::Decode(text, pos, pos) } -> std::same_as<DecodedChar>;
-    // Whether the statistics count the character at pos as one of more than one byte.
-    { D::CountsAsMultiByte(text, pos, pos) } -> std::same_as<bool>;
     // To UTF-16: never fails; each character gives its code units (U+FFFD where undefined).
     { D::ToUtf16(text) } -> std::same_as<std::u16string>;
     // Back to the code page: a code unit it cannot hold becomes "?".
@@ -155,9 +151,6 @@ constexpr std::string_view ByteOrderMark(CodePage cp) {
 constexpr std::size_t LookBack(CodePage cp) {
     return WithDescriptor(cp, [](auto page) { return page.kLookBack; });
 }
-constexpr unsigned char FirstHighByte(CodePage cp) {
-    return WithDescriptor(cp, [](auto page) { return page.kFirstHighByte; });
-}
 
 // Byte length of the character that starts at text[pos]; pos < text.size().
 inline std::size_t CharLength(CodePage cp, std::string_view text, std::size_t pos) {
@@ -200,6 +193,20 @@ std::size_t Utf16LengthOfParts(CodePage cp, std::string_view front, std::string_
 // For messages: code-page bytes as UTF-8, and UTF-8 back to code-page bytes.
 std::string ToUtf8(CodePage cp, std::string_view bytes);
 std::string FromUtf8(CodePage cp, std::string_view utf8);
+
+// The platform's ANSI code page is GBK. What the commands take as an ANSI length (the padding,
+// the caret's column, the statistics) is the text's GBK length whatever the document's code
+// page, so the same text gives the same result in every one. A character CP936 lacks weighs the
+// four bytes of its GB18030 form, as a GBK document holds it; what GBK cannot hold (U+FFFD, the
+// few characters GB18030 has in two bytes that CP936 lacks, a lone surrogate, an undecodable
+// byte) weighs the one byte of "?".
+inline constexpr CodePage kAnsiCodePage = CodePage::Gbk;
+// The text in the ANSI code page; a GBK document's bytes as they are, not copied.
+std::string ToAnsi(CodePage cp, std::string text);
+// ToAnsi(cp, text).size(): a GBK document's byte length, with no copy.
+inline std::size_t AnsiLength(CodePage cp, std::string_view text) {
+    return cp == kAnsiCodePage ? text.size() : ToAnsi(cp, std::string(text)).size();
+}
 
 // Decides a loaded text's code page from its bytes, fed in parts of any size: the code page of
 // the byte-order mark it starts with (UTF-8, UTF-16LE, UTF-16BE); UTF-8 when it is well-formed

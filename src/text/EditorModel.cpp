@@ -399,7 +399,12 @@ Offset EditorModel::LineStartOffset(LineIndex i) const {
 CaretPos EditorModel::CaretPosition() const {
     const Offset e = SelectionStart() + SelectionLength();
     const LineIndex row = LineFromOffset(e);
-    return {e - LineStartOffset(row), row};
+    const Offset start = LineStartOffset(row);
+    // A GBK line's ANSI length is its byte count: no copy of what may be a very long line.
+    if (DocumentCodePage() == codepage::kAnsiCodePage)
+        return {e - start, row};
+    const std::string before = d->text.Range(start, e);
+    return {static_cast<std::int64_t>(codepage::AnsiLength(DocumentCodePage(), before)), row};
 }
 
 void EditorModel::UndoLastChange() {

@@ -32,7 +32,8 @@ private:
     std::optional<std::string> text_;
 };
 
-// Column and row of the caret, both from 0; the column counts bytes.
+// Column and row of the caret, both from 0; the column is the ANSI length of the line before
+// the caret (codepage::AnsiLength).
 struct CaretPos {
     std::int64_t column = 0;
     std::int64_t row = 0;

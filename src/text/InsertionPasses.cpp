@@ -83,7 +83,8 @@ bool PaddingPass(EditorModel& document, const Insertion& insertion,
         if (contentColumns + line.columns > insertion.maxCol)
             return false;
         document.ReplaceLine(i, line.columns > 0 && line.columns < target
-                                    ? StrFunc->PadLine(line.bytes, insertion.content, mode, target)
+                                    ? StrFunc->PadLine(document.DocumentCodePage(), line.bytes,
+                                                       insertion.content, mode, target)
                                     : line.bytes);
         return true;
     });

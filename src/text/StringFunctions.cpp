@@ -213,39 +213,37 @@ std::int32_t TStringFunction::CountVisibleAscii(std::string_view text) {
     }));
 }
 
-// Each code page says from which byte up the bytes count as high.
-std::int32_t TStringFunction::CountHighBytes(CodePage cp, std::string_view text) {
-    const unsigned char first = codepage::FirstHighByte(cp);
-    return static_cast<std::int32_t>(std::count_if(text.begin(), text.end(), [first](char c) {
-        return static_cast<unsigned char>(c) >= first;
+std::int32_t TStringFunction::CountHighBytes(std::string_view text) {
+    using Ansi = codepage::Gbk;
+    return static_cast<std::int32_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= Ansi::kFirstHighByte;
     }));
 }
 
-std::int32_t TStringFunction::CountMultiByteChars(CodePage cp, std::string_view text) {
-    return codepage::WithDescriptor(cp, [text](auto page) {
-        std::int32_t count = 0;
-        for (std::size_t i = 0; i < text.size();) {
-            const std::size_t length = page.CharLength(text, i);
-            count += page.CountsAsMultiByte(text, i, length);
-            i += length;
-        }
-        return count;
-    });
+std::int32_t TStringFunction::CountMultiByteChars(std::string_view text) {
+    using Ansi = codepage::Gbk;
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Ansi::CharLength(text, i);
+        count += Ansi::CountsAsMultiByte(text, i, length);
+        i += length;
+    }
+    return count;
 }
 
 // Trimming removes only bytes that none of the three counts counts.
 std::string TStringFunction::StatisticsReport(EditorModel& editor) {
-    const CodePage cp = editor.DocumentCodePage();
-    const std::string content = text::Trim(editor.WholeText());
+    const std::string content =
+        codepage::ToAnsi(editor.DocumentCodePage(), text::Trim(editor.WholeText()));
     return "\r\n1.非汉字字符个数：" + text::NumberToText(CountVisibleAscii(content)) +
-           "\r\n2.汉字字符个数：" + text::NumberToText(CountHighBytes(cp, content)) +
-           "\r\n3.汉字个数：" + text::NumberToText(CountMultiByteChars(cp, content));
+           "\r\n2.汉字字符个数：" + text::NumberToText(CountHighBytes(content)) +
+           "\r\n3.汉字个数：" + text::NumberToText(CountMultiByteChars(content));
 }
 
-std::string TStringFunction::PadLine(std::string_view line, std::string_view pad,
+std::string TStringFunction::PadLine(CodePage cp, std::string_view line, std::string_view pad,
                                      std::string_view mode, std::int32_t target) {
     const bool inFront = EdgeModeFromText(mode) == EdgeMode::FillInFront;
-    const auto bytes = static_cast<std::int64_t>(line.size());
+    const auto bytes = static_cast<std::int64_t>(codepage::AnsiLength(cp, line));
     const std::int64_t repeats = bytes < target ? target - bytes : 0;
     std::string fill;
     fill.reserve(static_cast<std::size_t>(repeats) * pad.size() + line.size());

@@ -31,17 +31,18 @@ public:
     unsigned char UpLetter(unsigned char byte);
     std::string TrimLineEnd(std::string_view text);
 
+    // The counters take text in the ANSI code page (codepage::ToAnsi).
     std::int32_t CountVisibleAscii(std::string_view text);
-    std::int32_t CountHighBytes(CodePage cp, std::string_view text);
-    std::int32_t CountMultiByteChars(CodePage cp, std::string_view text);
-    // The three counts of the trimmed whole text, one per line after an empty first line, in
-    // UTF-8 for the report's box.
+    std::int32_t CountHighBytes(std::string_view text);
+    std::int32_t CountMultiByteChars(std::string_view text);
+    // The three counts of the trimmed whole text in the ANSI code page, one per line after an
+    // empty first line, in UTF-8 for the report's box.
     std::string StatisticsReport(EditorModel& editor);
 
     // Fill in front (the mode "前补", in GBK bytes) or behind (any other mode) up to target
-    // bytes.
-    std::string PadLine(std::string_view line, std::string_view pad, std::string_view mode,
-                        std::int32_t target);
+    // bytes of the line's ANSI length; the line and the pad are in cp.
+    std::string PadLine(CodePage cp, std::string_view line, std::string_view pad,
+                        std::string_view mode, std::int32_t target);
 
     // Writes the HTML page of the text file source, in the bytes of a document of code page cp,
     // to target. Throws AppError on file errors.

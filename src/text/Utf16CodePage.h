@@ -15,7 +15,6 @@ template <CodePage Page, bool BigEndian> struct Utf16 {
     static constexpr std::string_view kByteOrderMark = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
     static constexpr std::size_t kLongestChar = Utf8::kLongestChar;
     static constexpr std::size_t kLookBack = Utf8::kLookBack;
-    static constexpr unsigned char kFirstHighByte = Utf8::kFirstHighByte;
 
     static bool IsLoneSurrogate(const unsigned char* p, std::size_t available) {
         return available >= 3 && p[0] == 0xED && p[1] >= 0xA0 && Utf8::IsContinuation(p[1]) &&
@@ -44,9 +43,6 @@ template <CodePage Page, bool BigEndian> struct Utf16 {
         if (IsOddByte(p, length))
             return {kReplacementChar, false};
         return Utf8::Decode(text, pos, length);
-    }
-    static bool CountsAsMultiByte(std::string_view text, std::size_t pos, std::size_t length) {
-        return Utf8::CountsAsMultiByte(text, pos, length);
     }
     // Lone surrogates come back as the units they were.
     static std::u16string ToUtf16(std::string_view bytes);

@@ -11,8 +11,6 @@ struct Utf8 {
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     static constexpr std::size_t kLongestChar = 4;
     static constexpr std::size_t kLookBack = kLongestChar - 1;
-    // The high bytes are exactly those of multi-byte characters and undecodable bytes.
-    static constexpr unsigned char kFirstHighByte = 0x80;
 
     static bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -43,9 +41,6 @@ struct Utf8 {
         return length == 4 ? 2 : 1;
     }
     static DecodedChar Decode(std::string_view text, std::size_t pos, std::size_t length);
-    static bool CountsAsMultiByte(std::string_view, std::size_t, std::size_t length) {
-        return length > 1;
-    }
     static std::u16string ToUtf16(std::string_view bytes);
     // A lone surrogate is no character: it becomes "?".
     static std::string FromUtf16(std::u16string_view text);

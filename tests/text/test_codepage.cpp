@@ -619,4 +619,41 @@ TEST_P(EachCodePage, CharactersTheCodePageCannotHold) {
     }
 }
 
+// The ANSI length is the text's length in GBK, whatever code page holds it: a character CP936
+// lacks weighs its four-byte form, one GBK cannot hold the byte of "?".
+TEST_P(EachCodePage, AnsiLengthIsTheLengthInGbk) {
+    const CodePage cp = GetParam();
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"", 0},   {"ab\r\n", 4}, {"中文", 4}, {"€", 1}, {"　", 2},     {"é", 2},
+        {"㐀", 4}, {"𠀀😀", 8},    {"한", 4},   {"ǹ", 1}, {"\uFFFD", 1}, {"a中€𠀀", 8},
+    };
+    for (const auto& [utf8, length] : cases) {
+        const std::string text = FromUtf8(cp, utf8);
+        EXPECT_EQ(AnsiLength(cp, text), length) << utf8;
+        EXPECT_EQ(ToAnsi(cp, text), FromUtf8(CodePage::Gbk, utf8)) << utf8;
+    }
+}
+
+// A GBK document's bytes are ANSI bytes as they are; elsewhere an undecodable byte or a lone
+// surrogate becomes one "?".
+TEST_P(EachCodePage, AnsiTextOfBytesThatAreNoCharacter) {
+    const CodePage cp = GetParam();
+    if (cp == kAnsiCodePage) {
+        for (const std::string& text : AnyBytes()) {
+            EXPECT_EQ(ToAnsi(cp, text), text) << testing::PrintToString(text);
+            EXPECT_EQ(AnsiLength(cp, text), text.size());
+        }
+    }
+    const PerCodePage<std::vector<std::pair<std::string, std::string>>> cases{
+        {{"a\xFF\x81", "a\xFF\x81"}},
+        {{"a\xFF\xE4\xB8", "a???"}, {"\xED\xA0\x80", "???"}},
+        {{"a\xFF", "a?"}, {"\xED\xA0\x80", "?"}, {"\xF8\x80", "?"}},
+        {{"a\xFF", "a?"}, {"\xED\xA0\x80", "?"}, {"\xF8\x80", "?"}},
+    };
+    for (const auto& [text, ansi] : cases[cp]) {
+        EXPECT_EQ(ToAnsi(cp, text), ansi) << testing::PrintToString(text);
+        EXPECT_EQ(AnsiLength(cp, text), ansi.size()) << testing::PrintToString(text);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCodePage, EachCodePage, EveryCodePage(), CodePageTestName);

@@ -629,6 +629,24 @@ TEST_P(EditorModelInEveryCodePage, RandomisedAgainstAReference) {
         ASSERT_EQ(driver.Step(), "") << "step " << step;
 }
 
+// The caret's column counts the line before it as GBK holds it: 中 two bytes, € one, 𠀀 four.
+TEST_P(EditorModelInEveryCodePage, CaretColumnIsTheAnsiLengthBeforeTheCaret) {
+    EditorModel m;
+    m.SetDocumentCodePage(GetParam());
+    m.SetWholeText(codepage::FromUtf8(GetParam(), "x\r\n中€𠀀a\r\n"));
+    struct Case {
+        std::int64_t unit; // where the caret stands, in UTF-16 units of the whole text
+        std::int64_t column, row;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {3, 0, 1}, {4, 2, 1},
+                          {5, 3, 1}, {7, 7, 1}, {8, 8, 1}, {10, 0, 2}};
+    for (const Case& c : cases) {
+        m.SetSelection(m.OffsetOfUtf16(c.unit), 0);
+        EXPECT_EQ(m.CaretPosition().column, c.column) << c.unit;
+        EXPECT_EQ(m.CaretPosition().row, c.row) << c.unit;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCodePage, EditorModelInEveryCodePage, EveryCodePage(),
                          CodePageTestName);
 

@@ -200,20 +200,20 @@ TEST_P(InsertionPassesInEveryCodePage, PositionsEdgesAndPaddingGiveTheExactBytes
          "1",
          "后面",
          {"'中文'\r\n'😀'\r\n", "'中文'\r\n'😀'\r\n", "'中文'\r\n'😀'\r\n", "'中文'\r\n'😀'\r\n"}},
-        // Padding decides by columns and repeats the pad once per missing byte: 中 is two bytes
-        // in GBK, three in UTF-8.
+        // Padding decides by columns and repeats the pad once per missing ANSI byte: 中 is two
+        // in every code page.
         {"a\r\n中\r\nabc\r\n",
          "0",
          "",
          "前补",
-         {"00a\r\n0中\r\nabc\r\n", "00a\r\n中\r\nabc\r\n", "00a\r\n中\r\nabc\r\n",
-          "00a\r\n中\r\nabc\r\n"}},
+         {"00a\r\n0中\r\nabc\r\n", "00a\r\n0中\r\nabc\r\n", "00a\r\n0中\r\nabc\r\n",
+          "00a\r\n0中\r\nabc\r\n"}},
         {"a\r\n中\r\nabc\r\n",
          "0",
          "",
          "后补",
-         {"a00\r\n中0\r\nabc\r\n", "a00\r\n中\r\nabc\r\n", "a00\r\n中\r\nabc\r\n",
-          "a00\r\n中\r\nabc\r\n"}},
+         {"a00\r\n中0\r\nabc\r\n", "a00\r\n中0\r\nabc\r\n", "a00\r\n中0\r\nabc\r\n",
+          "a00\r\n中0\r\nabc\r\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + c.positions);

@@ -288,7 +288,7 @@ TEST(StringFunctions, PadLineRepeatsThePadForEveryMissingByte) {
         {"a", "", front, 3, "a"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(functions.PadLine(c.line, c.pad, c.mode, c.target), c.result)
+        EXPECT_EQ(functions.PadLine(CodePage::Gbk, c.line, c.pad, c.mode, c.target), c.result)
             << c.line << " " << c.target;
 }
 
@@ -407,36 +407,75 @@ TEST_P(CodePageDocument, ASelectionEndsOnlyBetweenCharacters) {
     }
 }
 
-TEST_P(CodePageDocument, CountersLookAtBytesAndAtCharacters) {
+// The line's ANSI length is its length in GBK: 中 two bytes, € one, the four-byte 𠀀 four.
+TEST_P(CodePageDocument, PadLineRepeatsThePadForEveryMissingAnsiByte) {
+    const std::string front = codepage::FromUtf8(CodePage::Gbk, "前补");
+    struct Case {
+        std::string_view line, pad;
+        std::int32_t target;
+        std::string_view result;
+    };
+    const Case cases[] = {
+        {"中", "0", 3, "0中"},    {"€", "0", 3, "00€"},   {"𠀀", "0", 3, "𠀀"},
+        {"a中€", "0", 3, "a中€"}, {"€€€", "0", 3, "€€€"}, {"𠀀", "中", 6, "中中𠀀"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(functions.PadLine(GetParam(), codepage::FromUtf8(GetParam(), c.line),
+                                    codepage::FromUtf8(GetParam(), c.pad), front, c.target),
+                  codepage::FromUtf8(GetParam(), c.result))
+            << c.line;
+    }
+}
+
+TEST(StringFunctions, CountersLookAtAnsiBytesAndAtCharacters) {
+    TStringFunction functions;
     struct Case {
         std::string text;
         std::int32_t visibleAscii, highBytes, multiByteChars;
     };
-    const PerCodePage<std::vector<Case>> cases{
-        {
-            {"", 0, 0, 0},
-            {"abc " + kZhongWen, 3, 4, 2},
-            {"\xA3\xAC", 0, 2, 1}, // full-width comma
-            {" \t\r\n\x01", 0, 0, 0},
-            {kTrailA, 1, 1, 1},
-            {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign and 0xFF are one byte each
-            {"\xA1\x40", 1, 1, 1},       // a user-defined character
-            // 中文 and é: 6 high bytes, 3 characters; the edge character 81 61 one high byte,
-            // one visible letter and a character; DEL counts with the high bytes, 0xFF is one.
-            {InCodePage(CodePage::Gbk, "a中文 😀é") + "\x7F\xFF", 2, 9, 4},
-        },
-        {
-            // 中文 and 😀: 10 high bytes, 3 characters; é 2 and 1; DEL and the undecodable FF:
-            // one high byte (FF), no character.
-            {"a中文 😀é\x7F\xFF", 1, 13, 4},
-        },
-        {{"a中文 😀é\x7F\xFF", 1, 13, 4}},
-        {{"a中文 😀é\x7F\xFF", 1, 13, 4}},
+    const Case cases[] = {
+        {"", 0, 0, 0},
+        {"abc " + kZhongWen, 3, 4, 2},
+        {"\xA3\xAC", 0, 2, 1}, // full-width comma
+        {" \t\r\n\x01", 0, 0, 0},
+        {kTrailA, 1, 1, 1},
+        {"\x80\xFF\x7F~!", 2, 3, 0}, // the euro sign and 0xFF are one byte each
+        {"\xA1\x40", 1, 1, 1},       // a user-defined character
+        // 中文 and é: 6 high bytes, 3 characters; 81 61 one high byte, one visible letter and a
+        // character; DEL counts with the high bytes, 0xFF is one.
+        {codepage::FromUtf8(CodePage::Gbk, "a中文 ") + kTrailA +
+             codepage::FromUtf8(CodePage::Gbk, "é") + "\x7F\xFF",
+         2, 9, 4},
+        // A four-byte character: two high bytes, two digits, no character of CP936.
+        {"\x81\x30\x81\x30", 2, 2, 0},
     };
-    for (const Case& c : cases[GetParam()]) {
+    for (const Case& c : cases) {
         EXPECT_EQ(functions.CountVisibleAscii(c.text), c.visibleAscii) << c.text;
-        EXPECT_EQ(functions.CountHighBytes(GetParam(), c.text), c.highBytes) << c.text;
-        EXPECT_EQ(functions.CountMultiByteChars(GetParam(), c.text), c.multiByteChars) << c.text;
+        EXPECT_EQ(functions.CountHighBytes(c.text), c.highBytes) << c.text;
+        EXPECT_EQ(functions.CountMultiByteChars(c.text), c.multiByteChars) << c.text;
+    }
+}
+
+// The report counts the text as GBK holds it, whatever the document's code page.
+TEST_P(CodePageDocument, StatisticsCountTheTextInTheAnsiCodePage) {
+    struct Case {
+        std::string text;
+        PerCodePage<std::string_view> report;
+    };
+    // 中文 4 high bytes, 2 characters; 😀 is 94 39 FC 36: 2 high bytes and 2 digits; é 2 and 1;
+    // € one high byte; DEL one high byte.
+    const std::string_view same = "\r\n1.非汉字字符个数：3\r\n2.汉字字符个数：10\r\n3.汉字个数：3";
+    // An undecodable byte: GBK's own 0xFF is a high byte, elsewhere it is written as "?".
+    const std::string_view gbkFF = "\r\n1.非汉字字符个数：0\r\n2.汉字字符个数：1\r\n3.汉字个数：0";
+    const std::string_view question =
+        "\r\n1.非汉字字符个数：1\r\n2.汉字字符个数：0\r\n3.汉字个数：0";
+    const Case cases[] = {
+        {codepage::FromUtf8(GetParam(), " a中文 😀é€\x7F\r\n"), {same, same, same, same}},
+        {"\xFF", {gbkFF, question, question, question}},
+    };
+    for (const Case& c : cases) {
+        document.SetWholeText(c.text);
+        EXPECT_EQ(functions.StatisticsReport(document), c.report[GetParam()]) << c.text;
     }
 }
 

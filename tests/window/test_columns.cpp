@@ -169,6 +169,19 @@ TEST_F(Columns, RefreshShowsTheCaretFromOne) {
     EXPECT_EQ(form.Label8->text(), "[当前列：4    当前行：1]");
 }
 
+// The caret's column counts the line before it as GBK holds it, whatever the document's code
+// page: 中 is two.
+TEST_F(Columns, TheCaretTextIsTheSameInEveryCodePage) {
+    for (const CodePage cp : codepage::kCodePages) {
+        form.mFile.ClearText();
+        form.mFile.SetDocumentCodePage(cp);
+        form.mFile.SetWholeText(codepage::FromUtf8(cp, "abcdef\r\n中文xyz"));
+        form.mFile.SetSelection(form.mFile.OffsetOfUtf16(8 + 1), 0);
+        form.Timer1Timer();
+        EXPECT_EQ(form.Label8->text(), "[当前列：3    当前行：2]") << codepage::Name(cp);
+    }
+}
+
 TEST_F(Columns, ABlankPositionTextIsRefilledAndAnyOtherKeepsTheList) {
     Load({"abc"});
     form.ComboBox1->setEditText(" ");
