@@ -280,6 +280,17 @@ TEST_F(MainWindow, FiguresOfUpToNineDigitsReadWholeAndApart) {
                     QFontMetrics(row[i - 1]->font()).boundingRect(row[i - 1]->text()).right();
                 EXPECT_LT(end, row[i]->x()) << row[i]->objectName().toStdString();
             }
+            // A figure stands apart from the label after it as two words do: a space between.
+            const auto glyphs = [](const QLabel* label) {
+                return QFontMetrics(label->font())
+                    .boundingRect(label->text())
+                    .translated(label->pos());
+            };
+            const int space = QFontMetrics(form.Label5->font()).horizontalAdvance(' ');
+            for (const auto& [figure, next] :
+                 {std::pair(form.Label5, form.Label6), std::pair(form.Label7, form.Label8)})
+                EXPECT_GE(glyphs(next).left() - glyphs(figure).right() - 1, space)
+                    << next->objectName().toStdString();
             for (QLabel* label : row.mid(1))
                 EXPECT_GE(label->width(), QFontMetrics(label->font())
                                               .boundingRect(label->text().section(' ', -1))
@@ -320,7 +331,8 @@ TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {
     EXPECT_EQ(form.Label9->y(), 88);
 }
 
-// A six-digit line count still ends before "最大列数：", as it does in the named fonts.
+// A six-digit line count still ends before "最大列数：", as it does in the named fonts, which
+// stays at its place.
 TEST_F(MainWindow, ASixDigitLineCountEndsBeforeTheNextLabel) {
     form.show();
     for (int i = 0; i < 150000; ++i)
@@ -331,6 +343,7 @@ TEST_F(MainWindow, ASixDigitLineCountEndsBeforeTheNextLabel) {
     EXPECT_LE(form.Label5->x() + QFontMetrics(form.Label5->font()).horizontalAdvance("150000"),
               form.Label6->x());
     EXPECT_LE(form.Label5->geometry().right(), form.Label6->x());
+    EXPECT_EQ(form.Label6->x(), 100);
 }
 
 QSet<QRgb> Colours(const QImage& image) {
