@@ -42,8 +42,11 @@ constexpr int kSeparatorWidth = 1330;
 // above and below it leave for a caret text folded into two lines.
 constexpr int kLineCountX = 58, kMaxColCaptionX = 100, kMaxColX = 161, kCaretX = 203;
 constexpr int kFiguresY = 69;
-constexpr int kFoldedCaretY = 64;    // its first line's glyphs start below the upper dashes
-constexpr int kFoldedLinePitch = 14; // its second line's glyphs end above the lower dashes
+// Two lines of the row's 13-pixel font fill the room between the dashes to the last row: folded,
+// the caret text is a pixel smaller, so that a blank row stays above, between and below them.
+constexpr int kFoldedPixelSize = 11;
+constexpr int kFoldedCaretY = 65;    // its first line's glyphs start below the upper dashes
+constexpr int kFoldedLinePitch = 12; // its second line's glyphs end above the lower dashes
 constexpr int kCaptionGap = 1;       // at least a pixel between a caption's glyphs and its figure
 
 // The combo boxes' lists in rows of one line of their font: as compact as the style allows
@@ -80,7 +83,9 @@ public:
         if (folded == folded_)
             return;
         folded_ = folded; // the window sizes the label after this
-        update();
+        QFont smaller = parentWidget()->font();
+        smaller.setPixelSize(kFoldedPixelSize);
+        setFont(folded ? smaller : QFont());
     }
 
     QSize sizeHint() const override {
@@ -364,7 +369,7 @@ void TForm1::LayOutFigures() {
     PlaceAfter(Label7, kMaxColX, Label6, kCaptionGap);
     PlaceAfter(Label8, kCaretX, Label7, space);
     const bool fits =
-        Label8->x() + QFontMetrics(Label8->font()).horizontalAdvance(Label8->text()) <= width();
+        Label8->x() + QFontMetrics(font()).horizontalAdvance(Label8->text()) <= width();
     static_cast<CaretLabel*>(Label8)->SetFolded(!fits);
     if (!fits)
         Label8->move(Label8->x(), kFoldedCaretY);
