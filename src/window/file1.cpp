@@ -43,7 +43,7 @@ constexpr int kSeparatorWidth = 1330;
 constexpr int kLineCountX = 58, kMaxColCaptionX = 100, kMaxColX = 161, kCaretX = 203;
 constexpr int kFiguresY = 69;
 // Two lines of the row's 13-pixel font fill the room between the dashes to the last row: folded,
-// the caret text is a pixel smaller, so that a blank row stays above, between and below them.
+// the caret text is two pixels smaller, so that a blank row stays above, between and below them.
 constexpr int kFoldedPixelSize = 11;
 constexpr int kFoldedCaretY = 65;    // its first line's glyphs start below the upper dashes
 constexpr int kFoldedLinePitch = 12; // its second line's glyphs end above the lower dashes
@@ -85,7 +85,7 @@ public:
         folded_ = folded; // the window sizes the label after this
         QFont smaller = parentWidget()->font();
         smaller.setPixelSize(kFoldedPixelSize);
-        setFont(folded ? smaller : QFont());
+        setFont(folded ? smaller : QFont()); // unfolded: the window's font again
     }
 
     QSize sizeHint() const override {

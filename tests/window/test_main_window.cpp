@@ -296,9 +296,9 @@ TEST_F(MainWindow, FiguresOfUpToNineDigitsReadWholeAndApart) {
                     .translated(label->pos());
             };
             const int space = QFontMetrics(form.Label5->font()).horizontalAdvance(' ');
-            for (const auto& [figure, next] :
+            for (const auto& [number, next] :
                  {std::pair(form.Label5, form.Label6), std::pair(form.Label7, form.Label8)})
-                EXPECT_GE(glyphs(next).left() - glyphs(figure).right() - 1, space)
+                EXPECT_GE(glyphs(next).left() - glyphs(number).right() - 1, space)
                     << next->objectName().toStdString();
             for (QLabel* label : row.mid(1))
                 EXPECT_GE(label->width(), QFontMetrics(label->font())
@@ -312,6 +312,14 @@ TEST_F(MainWindow, FiguresOfUpToNineDigitsReadWholeAndApart) {
             EXPECT_LT(lines.back().second, dashesBelow - 1);
         }
     }
+    // Short figures again: one line at its place, in the row's font.
+    form.Label5->setText("1");
+    form.Label7->setText("2");
+    form.Label8->setText("[当前列：1    当前行：1]");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(form.Label8->pos(), QPoint(203, 69));
+    EXPECT_EQ(form.Label8->font(), form.Label5->font());
+    EXPECT_EQ(DrawnRows(form.Label8).size(), 1u);
 }
 
 // What a screen reader reads of the figures: each with its caption.
