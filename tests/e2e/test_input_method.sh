@@ -110,12 +110,7 @@ sleep 0.3
 xdotool key Tab Tab Down Down
 sleep 0.3
 click 354 127
-click 354 187
-timeout 10 xdotool search --sync --onlyvisible --name "另存为" >/dev/null || fail "no save dialog"
-sleep 0.5
-xdotool type --delay 50 saved.txt
-xdotool key Return
-wait_for test -s "$work/saved.txt" || fail "nothing saved"
+save_under_new_name saved.txt
 
 want="ca fd be dd c4 e3 ba c3" # 数据你好 in GBK
 got=$(od -An -tx1 "$work/saved.txt" | xargs)

@@ -37,16 +37,11 @@ sleep 0.3
 candidates_shown && fail "the candidate window stayed open after the commit"
 sleep 1.5 # a refill after the commit leaves the text alone too
 
-# The box's text into the editor after "abc", then saved under a name the save dialog asks for.
+# The box's text into the editor after "abc", then saved.
 xdotool key ctrl+a ctrl+c
 click 50 220
 xdotool key ctrl+End ctrl+v
-click 354 187 # 保存内容
-timeout 10 xdotool search --sync --onlyvisible --name "另存为" >/dev/null || fail "no save dialog"
-sleep 0.5
-xdotool type --delay 50 saved.txt
-xdotool key Return
-wait_for test -s "$work/saved.txt" || fail "nothing saved"
+save_under_new_name saved.txt
 
 want="61 62 63 ca fd be dd" # abc数据 in GBK
 got=$(od -An -tx1 "$work/saved.txt" | xargs)
