@@ -360,6 +360,12 @@ BusyCursor::~BusyCursor() {
     QGuiApplication::restoreOverrideCursor();
 }
 
+void RepaintWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+}
+
 void ShowErrorReport(const QString& message) {
     CurrentPlatform().MessageBox(errorReportOwner, ErrorReportText(message), ApplicationTitle(),
                                  Platform::Icon::Stop);

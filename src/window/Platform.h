@@ -107,10 +107,8 @@ template <typename F> void RunHandler(F&& handler) {
     }
 }
 
-// The busy cursor over the program's windows while it lives. The window system shows it at
-// the next turn of the event loop, which a long command's first ProcessMessages() makes at
-// once (turning the loop here would run queued commands first). Dialogs and message boxes
-// opened meanwhile show the ordinary cursor.
+// The busy cursor over the program's windows while it lives; the window system shows it at
+// once. Dialogs and message boxes opened meanwhile show the ordinary cursor.
 class BusyCursor {
 public:
     BusyCursor();
@@ -119,9 +117,15 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// Draws the program's windows now, without turning the event loop (that would run queued
+// commands first).
+void RepaintWindows();
+
 // A command the user gave (a button, a menu entry, a dropped file): RunHandler under the busy
-// cursor.
+// cursor, the windows drawn first, since a command that builds a whole text lets the event loop
+// wait for seconds and the menu that started it must not stay painted over the window meanwhile.
 template <typename F> void RunCommand(F&& command) {
     const BusyCursor busy;
+    RepaintWindows();
     RunHandler(std::forward<F>(command));
 }

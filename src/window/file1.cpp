@@ -42,9 +42,12 @@ constexpr int kSeparatorWidth = 1330;
 // above and below it leave for a caret text folded into two lines.
 constexpr int kLineCountX = 58, kMaxColCaptionX = 100, kMaxColX = 161, kCaretX = 203;
 constexpr int kFiguresY = 69;
-constexpr int kFoldedCaretY = 64;    // its first line's glyphs start below the upper dashes
-constexpr int kFoldedLinePitch = 14; // its second line's glyphs end above the lower dashes
-constexpr int kFiguresGap = 1; // at least a pixel between one label's glyphs and the next label
+// Two lines of the row's 13-pixel font fill the room between the dashes to the last row: folded,
+// the caret text is two pixels smaller, so that a blank row stays above, between and below them.
+constexpr int kFoldedPixelSize = 11;
+constexpr int kFoldedCaretY = 65;    // its first line's glyphs start below the upper dashes
+constexpr int kFoldedLinePitch = 12; // its second line's glyphs end above the lower dashes
+constexpr int kCaptionGap = 1;       // at least a pixel between a caption's glyphs and its figure
 
 // The combo boxes' lists in rows of one line of their font: as compact as the style allows
 // without the glyphs of two rows touching.
@@ -80,7 +83,9 @@ public:
         if (folded == folded_)
             return;
         folded_ = folded; // the window sizes the label after this
-        update();
+        QFont smaller = parentWidget()->font();
+        smaller.setPixelSize(kFoldedPixelSize);
+        setFont(folded ? smaller : QFont()); // unfolded: the window's font again
     }
 
     QSize sizeHint() const override {
@@ -118,9 +123,11 @@ int GlyphsEnd(const QLabel* label) {
     return label->x() + QFontMetrics(label->font()).boundingRect(label->text()).right() + 1;
 }
 
-// Keeps a label at its place at design unless the label before it reaches there.
-void PlaceAfter(QLabel* label, int designX, const QLabel* before) {
-    label->move(std::max(designX, GlyphsEnd(before) + kFiguresGap), kFiguresY);
+// Keeps a label at its place at design unless the label before it reaches there; then it
+// follows that label's glyphs at the given distance.
+void PlaceAfter(QLabel* label, int designX, const QLabel* before, int distance) {
+    const int end = GlyphsEnd(before);
+    label->move(end < designX ? designX : end + distance, kFiguresY);
 }
 
 Clipboard& SystemClipboard() {
@@ -355,11 +362,14 @@ void TForm1::FitLabelsToCaptions() {
 // The figures keep their places while their numbers fit there; longer ones push the labels
 // after them to the right, and a caret text that would pass the window's edge folds.
 void TForm1::LayOutFigures() {
-    PlaceAfter(Label6, kMaxColCaptionX, Label5);
-    PlaceAfter(Label7, kMaxColX, Label6);
-    PlaceAfter(Label8, kCaretX, Label7);
+    // A figure stands a space's width before the next caption, as the next word would, so that
+    // "1000000" does not read as part of "最大列数：".
+    const int space = QFontMetrics(Label5->font()).horizontalAdvance(' ');
+    PlaceAfter(Label6, kMaxColCaptionX, Label5, space);
+    PlaceAfter(Label7, kMaxColX, Label6, kCaptionGap);
+    PlaceAfter(Label8, kCaretX, Label7, space);
     const bool fits =
-        Label8->x() + QFontMetrics(Label8->font()).horizontalAdvance(Label8->text()) <= width();
+        Label8->x() + QFontMetrics(font()).horizontalAdvance(Label8->text()) <= width();
     static_cast<CaretLabel*>(Label8)->SetFolded(!fits);
     if (!fits)
         Label8->move(Label8->x(), kFoldedCaretY);

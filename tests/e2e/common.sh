@@ -97,3 +97,14 @@ add_at_column_and_save() { # columns content
     wait_for shown "提示" || fail "no report after saving"
     xdotool key Return
 }
+
+# Saves with "保存内容" when no file was loaded: the save dialog asks for a name, taken in the
+# test's folder.
+save_under_new_name() { # name
+    click 354 187 # 保存内容
+    timeout 10 xdotool search --sync --onlyvisible --name "另存为" >/dev/null || fail "no save dialog"
+    sleep 0.5
+    xdotool type --delay 50 "$1"
+    xdotool key Return
+    wait_for test -s "$work/$1" || fail "nothing saved"
+}

@@ -8,66 +8,14 @@ set -u
 program=$(realpath "${1:?usage: test_input_method.sh PROGRAM}")
 
 source "$(dirname "$0")/common.sh"
-require_tools Xvfb xdotool python3 fcitx5 dbus-daemon dbus-send dbus-monitor
-compgen -G "/usr/lib/*/qt6/plugins/platforminputcontexts/libfcitx5platforminputcontextplugin.so" \
-    >/dev/null || skip "fcitx5's Qt 6 frontend is not installed"
-compgen -G "/usr/lib/*/fcitx5/libpinyin.so" >/dev/null || skip "fcitx5's pinyin engine is not installed"
+source "$(dirname "$0")/pinyin.sh"
+require_tools Xvfb xdotool python3
+require_pinyin
 start_xvfb
-
-# A home and input-method settings of the test's own: pinyin, switched on by the test in the main
-# window only, so the save dialog takes a plain file name.
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
-    XDG_RUNTIME_DIR=$work/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$XDG_CONFIG_HOME/fcitx5"
-cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'PROFILE'
-[Groups/0]
-Name=Default
-Default Layout=us
-DefaultIM=pinyin
-
-[Groups/0/Items/0]
-Name=keyboard-us
-Layout=
-
-[Groups/0/Items/1]
-Name=pinyin
-Layout=
-
-[GroupOrder]
-0=Default
-PROFILE
-cat >"$XDG_CONFIG_HOME/fcitx5/config" <<'CONFIG'
-[Behavior]
-ActiveByDefault=False
-ShareInputState=No
-CONFIG
-
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
-background+=($!)
-wait_for test -s "$work/bus" || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-
-fcitx() { # method of fcitx5's controller, arguments
-    dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller \
-        "org.fcitx.Fcitx.Controller1.$1" "${@:2}" 2>/dev/null
-}
-fcitx5 >"$work/fcitx5.log" 2>&1 &
-background+=($!)
-wait_for fcitx CurrentInputMethod >/dev/null || fail "fcitx5 did not start: $(tail -5 "$work/fcitx5.log")"
-
-# What the program tells the input method, above all the cursor rectangle.
-dbus-monitor --session "type='method_call',interface='org.fcitx.Fcitx.InputContext1'" >"$work/calls" 2>&1 &
-background+=($!)
-wait_for grep -q NameAcquired "$work/calls" || fail "dbus-monitor did not start"
+start_pinyin
 
 cd "$work"
 show_program QT_IM_MODULE=fcitx
-
-pinyin_on() {
-    fcitx Activate >/dev/null
-    fcitx State | grep -q "int32 2" && fcitx CurrentInputMethod | grep -q '"pinyin"'
-}
 
 # The last cursor rectangle the program gave the input method: x y width height on the screen.
 im_rectangle() {
@@ -162,12 +110,7 @@ sleep 0.3
 xdotool key Tab Tab Down Down
 sleep 0.3
 click 354 127
-click 354 187
-timeout 10 xdotool search --sync --onlyvisible --name "另存为" >/dev/null || fail "no save dialog"
-sleep 0.5
-xdotool type --delay 50 saved.txt
-xdotool key Return
-wait_for test -s "$work/saved.txt" || fail "nothing saved"
+save_under_new_name saved.txt
 
 want="ca fd be dd c4 e3 ba c3" # 数据你好 in GBK
 got=$(od -An -tx1 "$work/saved.txt" | xargs)

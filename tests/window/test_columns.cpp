@@ -230,6 +230,36 @@ TEST_F(Columns, TheRefillWaitsWhileAnInputMethodComposesInTheEmptyBox) {
     EXPECT_EQ(form.ComboBox1->currentText(), "列");
 }
 
+// Refreshes that find the position text not blank leave the box as the user is using it: its
+// text, caret and selection, while the list they would build grows. A full-width space looks
+// blank but is not blank by the trim rule.
+TEST_F(Columns, RefreshesLeaveTheCaretAndSelectionInAPositionTextAlone) {
+    struct Case {
+        QString text;
+        int selectionStart; // the caret, when nothing is selected
+        int selectionLength;
+    };
+    const Case cases[] = {
+        {"3", 1, 0}, {"1,5", 0, 0}, {"1,5", 2, 1}, {"12,3", 3, -2}, {"列", 0, 1}, {"　", 1, 0},
+    };
+    Load({"abc"});
+    form.ComboBox1->setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        form.ComboBox1->setEditText(c.text);
+        QLineEdit* edit = form.ComboBox1->lineEdit();
+        edit->setSelection(c.selectionStart, c.selectionLength);
+        const int caret = edit->cursorPosition();
+        const QString selected = edit->selectedText();
+        form.mFile.AppendLine("abcdefgh");
+        form.Timer1Timer();
+        form.Timer1Timer();
+        EXPECT_EQ(edit->text(), c.text);
+        EXPECT_EQ(edit->cursorPosition(), caret);
+        EXPECT_EQ(edit->selectedText(), selected);
+    }
+}
+
 TEST_F(Columns, TheListOfAVeryLongLineOffersEveryColumnAndCanBeEmptied) {
     form.mFile.AppendLine(std::string(1'000'000, 'a'));
     form.Timer1Timer();

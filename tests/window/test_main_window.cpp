@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "AppError.h"
 #include "EditorView.h"
 #include "FakePlatform.h"
@@ -246,17 +249,22 @@ TEST_F(MainWindow, LabelsSitAtTheirPlacesAndFitTheirCaptions) {
     }
 }
 
-// The rows of the window in which a label draws something.
-std::pair<int, int> DrawnRows(QLabel* label) {
+// The runs of rows of the window in which a label draws something, top down, in the window's
+// own pixels at any scale factor.
+std::vector<std::pair<int, int>> DrawnRows(QLabel* label) {
     const QImage image = label->grab().toImage();
-    int first = -1, last = -1;
+    const qreal scale = image.devicePixelRatio();
+    std::vector<std::pair<int, int>> runs;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
-                first = first < 0 ? y : first;
-                last = y;
+            if (qGray(image.pixel(x, y)) < 224) {
+                const int row = label->y() + int(y / scale);
+                if (runs.empty() || row > runs.back().second + 1)
+                    runs.emplace_back(row, row);
+                runs.back().second = row;
+                break;
             }
-    return {label->y() + first, label->y() + last};
+    return runs;
 }
 
 // The figures of documents of up to 100,000,000 lines and columns, from a cursor of the same
@@ -264,7 +272,8 @@ std::pair<int, int> DrawnRows(QLabel* label) {
 // next one, the caret text between the separators' dashes.
 TEST_F(MainWindow, FiguresOfUpToNineDigitsReadWholeAndApart) {
     form.show();
-    const int dashesAbove = form.Label3->y() + 5, dashesBelow = form.Label9->y() + 5;
+    const int dashesAbove = DrawnRows(form.Label3).back().second,
+              dashesBelow = DrawnRows(form.Label9).front().first;
     for (const QString figure : {"1000000", "10385239", "100000000"}) {
         for (const QString& column : {QString("1"), figure}) {
             SCOPED_TRACE((figure + " " + column).toStdString());
@@ -280,16 +289,37 @@ TEST_F(MainWindow, FiguresOfUpToNineDigitsReadWholeAndApart) {
                     QFontMetrics(row[i - 1]->font()).boundingRect(row[i - 1]->text()).right();
                 EXPECT_LT(end, row[i]->x()) << row[i]->objectName().toStdString();
             }
+            // A figure stands apart from the label after it as two words do: a space between.
+            const auto glyphs = [](const QLabel* label) {
+                return QFontMetrics(label->font())
+                    .boundingRect(label->text())
+                    .translated(label->pos());
+            };
+            const int space = QFontMetrics(form.Label5->font()).horizontalAdvance(' ');
+            for (const auto& [number, next] :
+                 {std::pair(form.Label5, form.Label6), std::pair(form.Label7, form.Label8)})
+                EXPECT_GE(glyphs(next).left() - glyphs(number).right() - 1, space)
+                    << next->objectName().toStdString();
             for (QLabel* label : row.mid(1))
                 EXPECT_GE(label->width(), QFontMetrics(label->font())
                                               .boundingRect(label->text().section(' ', -1))
                                               .width());
             EXPECT_LE(form.Label8->geometry().right(), form.width() - 1);
-            const auto [top, bottom] = DrawnRows(form.Label8);
-            EXPECT_GT(top, dashesAbove);
-            EXPECT_LT(bottom, dashesBelow);
+            // Folded in two lines, with a blank row above, between and below them.
+            const std::vector<std::pair<int, int>> lines = DrawnRows(form.Label8);
+            EXPECT_EQ(lines.size(), 2u);
+            EXPECT_GT(lines.front().first, dashesAbove + 1);
+            EXPECT_LT(lines.back().second, dashesBelow - 1);
         }
     }
+    // Short figures again: one line at its place, in the row's font.
+    form.Label5->setText("1");
+    form.Label7->setText("2");
+    form.Label8->setText("[当前列：1    当前行：1]");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(form.Label8->pos(), QPoint(203, 69));
+    EXPECT_EQ(form.Label8->font(), form.Label5->font());
+    EXPECT_EQ(DrawnRows(form.Label8).size(), 1u);
 }
 
 // What a screen reader reads of the figures: each with its caption.
@@ -320,7 +350,8 @@ TEST_F(MainWindow, SeparatorsRunAcrossTheWholeWindow) {
     EXPECT_EQ(form.Label9->y(), 88);
 }
 
-// A six-digit line count still ends before "最大列数：", as it does in the named fonts.
+// A six-digit line count still ends before "最大列数：", as it does in the named fonts, which
+// stays at its place.
 TEST_F(MainWindow, ASixDigitLineCountEndsBeforeTheNextLabel) {
     form.show();
     for (int i = 0; i < 150000; ++i)
@@ -331,6 +362,7 @@ TEST_F(MainWindow, ASixDigitLineCountEndsBeforeTheNextLabel) {
     EXPECT_LE(form.Label5->x() + QFontMetrics(form.Label5->font()).horizontalAdvance("150000"),
               form.Label6->x());
     EXPECT_LE(form.Label5->geometry().right(), form.Label6->x());
+    EXPECT_EQ(form.Label6->x(), 100);
 }
 
 QSet<QRgb> Colours(const QImage& image) {

@@ -71,6 +71,34 @@ TEST_F(Menu, EntriesRunUnderTheBusyCursor) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A command that builds a whole text holds the event loop for seconds on a large document: the
+// window is drawn before it starts, so the menu that started it is not left painted over the
+// window meanwhile.
+TEST_F(Menu, TheWindowIsDrawnBeforeAnEntryRuns) {
+    Load("abc");
+    form.show();
+    QCoreApplication::processEvents();
+    const PaintCounter paints(&form);
+    int paintsBeforeTheReport = -1;
+    platform.onMessageBox = [&](const FakePlatform::Message&) {
+        paintsBeforeTheReport = paints.count;
+    };
+    Click("N20");
+    EXPECT_GT(paintsBeforeTheReport, 0);
+}
+
 struct Caption {
     const char* name;
     const char* caption; // for the four entries without a key of their own: the text before it
