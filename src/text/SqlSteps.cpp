@@ -1,7 +1,9 @@
 #include "SqlSteps.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <bit>
+#include <functional>
+#include <vector>
 
 #include "TextRules.h"
 
@@ -26,6 +28,31 @@ template <typename F> void ForEachLine(std::string_view lines, F f) {
 std::size_t LineCountAtMost(std::string_view lines) {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1;
 }
+
+// The distinct lines seen so far, as views into their text: open addressing in one table at most
+// half full. A node per line (std::unordered_set) took twice the time and memory on a million
+// lines. A free slot holds a view without data, which no line cut from a text has.
+class SeenLines {
+public:
+    explicit SeenLines(std::size_t mostLines) : slots_(std::bit_ceil(2 * mostLines)) {}
+
+    // Notes line; false when an equal line was seen before.
+    bool Insert(std::string_view line) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(line)&mask;; i = (i + 1) & mask) {
+            std::string_view& slot = slots_[i];
+            if (slot.data() == nullptr) {
+                slot = line;
+                return true;
+            }
+            if (slot == line)
+                return false;
+        }
+    }
+
+private:
+    std::vector<std::string_view> slots_;
+};
 
 struct Range {
     Offset start;
@@ -80,13 +107,12 @@ std::string DoubledQuotes(CodePage cp, std::string_view text) {
 }
 
 std::string UniqueLines(std::string_view lines) {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(LineCountAtMost(lines));
+    SeenLines seen(LineCountAtMost(lines));
     std::string result;
     result.reserve(lines.size());
     bool first = true;
     ForEachLine(lines, [&](std::string_view line, bool) {
-        if (!seen.insert(line).second)
+        if (!seen.Insert(line))
             return;
         if (!first)
             result += kLineBreak;
