@@ -96,64 +96,64 @@ TEST(SqlSteps, RemoveDuplicateLines) {
         });
 }
 
+// The entries that ask: N and a text (the separator or the line) with each case.
+struct EveryNCase {
+    const char* why;
+    std::int64_t n;
+    std::string text;
+    std::string before;
+    Offset start, length;
+    std::string after;
+};
+
+void ExpectEveryN(const std::function<Step(std::int64_t, std::string)>& step,
+                  std::initializer_list<EveryNCase> cases) {
+    for (const EveryNCase& c : cases)
+        ExpectSteps(step(c.n, c.text), {{c.why, c.before, c.start, c.length, c.after}});
+}
+
+const std::string abcde = "a\r\nb\r\nc\r\nd\r\ne\r\n";
+
 TEST(SqlSteps, JoinEveryNLines) {
-    const std::string abcde = "a\r\nb\r\nc\r\nd\r\ne\r\n";
-    ExpectSteps(
-        JoinEvery(2, ","),
-        {
-            {"empty document", "", 0, 0, ""},
-            {"one line", "a\r\n", 0, 0, "a\r\n"},
-            {"the last group is shorter", abcde, 0, 0, "a,b\r\nc,d\r\ne\r\n"},
-            {"no final break stays none", "a\r\nb\r\nc", 0, 0, "a,b\r\nc"},
-            {"empty lines are joined too", "\r\n\r\nx", 0, 0, ",\r\nx"},
-            {"a lone LF stays inside its line", "a\nb\r\nc", 0, 0, "a\nb,c"},
-            {"Chinese and undecodable bytes", Gbk("中\r\n\x81\r\n文"), 0, 0, Gbk("中,\x81\r\n文")},
-            {"the selection's lines, counted from the first", abcde, 4, 7,
-             "a\r\nb,c\r\nd\r\ne\r\n"},
-        });
-    ExpectSteps(JoinEvery(1000, ", "),
-                {
-                    {"N larger than the line count", abcde, 0, 0, "a, b, c, d, e\r\n"},
-                });
-    ExpectSteps(JoinEvery(1, ","), {
-                                       {"N = 1 changes nothing", abcde, 0, 0, abcde},
-                                   });
-    ExpectSteps(JoinEvery(3, ""), {
-                                      {"an empty separator", abcde, 0, 0, "abc\r\nde\r\n"},
-                                  });
-    ExpectSteps(JoinEvery(2, Gbk("，")), {
-                                             {"a Chinese separator", "a\r\nb", 0, 0, Gbk("a，b")},
-                                         });
+    ExpectEveryN(JoinEvery,
+                 {
+                     {"empty document", 2, ",", "", 0, 0, ""},
+                     {"one line", 2, ",", "a\r\n", 0, 0, "a\r\n"},
+                     {"the last group is shorter", 2, ",", abcde, 0, 0, "a,b\r\nc,d\r\ne\r\n"},
+                     {"no final break stays none", 2, ",", "a\r\nb\r\nc", 0, 0, "a,b\r\nc"},
+                     {"empty lines are joined too", 2, ",", "\r\n\r\nx", 0, 0, ",\r\nx"},
+                     {"a lone LF stays inside its line", 2, ",", "a\nb\r\nc", 0, 0, "a\nb,c"},
+                     {"Chinese and undecodable bytes", 2, ",", Gbk("中\r\n\x81\r\n文"), 0, 0,
+                      Gbk("中,\x81\r\n文")},
+                     {"the selection's lines, counted from the first", 2, ",", abcde, 4, 7,
+                      "a\r\nb,c\r\nd\r\ne\r\n"},
+                     {"N larger than the line count", 1000, ", ", abcde, 0, 0, "a, b, c, d, e\r\n"},
+                     {"N = 1 changes nothing", 1, ",", abcde, 0, 0, abcde},
+                     {"an empty separator", 3, "", abcde, 0, 0, "abc\r\nde\r\n"},
+                     {"a Chinese separator", 2, Gbk("，"), "a\r\nb", 0, 0, Gbk("a，b")},
+                 });
 }
 
 TEST(SqlSteps, InsertLineEveryNLines) {
-    const std::string abcde = "a\r\nb\r\nc\r\nd\r\ne\r\n";
-    ExpectSteps(
-        InsertEvery(2, "GO"),
+    ExpectEveryN(
+        InsertEvery,
         {
-            {"empty document", "", 0, 0, ""},
-            {"one line", "a", 0, 0, "a"},
-            {"after every two, not after the last", abcde, 0, 0,
+            {"empty document", 2, "GO", "", 0, 0, ""},
+            {"one line", 2, "GO", "a", 0, 0, "a"},
+            {"after every two, not after the last", 2, "GO", abcde, 0, 0,
              "a\r\nb\r\nGO\r\nc\r\nd\r\nGO\r\ne\r\n"},
-            {"not after the last when it ends a group", "a\r\nb\r\nc\r\nd\r\n", 0, 0,
+            {"not after the last when it ends a group", 2, "GO", "a\r\nb\r\nc\r\nd\r\n", 0, 0,
              "a\r\nb\r\nGO\r\nc\r\nd\r\n"},
-            {"no final break stays none", "a\r\nb\r\nc", 0, 0, "a\r\nb\r\nGO\r\nc"},
-            {"a lone LF stays inside its line", "a\nb\r\nc\r\nd", 0, 0, "a\nb\r\nc\r\nGO\r\nd"},
-            {"Chinese and undecodable bytes", Gbk("中\r\n\xFF\r\n文"), 0, 0,
+            {"no final break stays none", 2, "GO", "a\r\nb\r\nc", 0, 0, "a\r\nb\r\nGO\r\nc"},
+            {"a lone LF stays inside its line", 2, "GO", "a\nb\r\nc\r\nd", 0, 0,
+             "a\nb\r\nc\r\nGO\r\nd"},
+            {"Chinese and undecodable bytes", 2, "GO", Gbk("中\r\n\xFF\r\n文"), 0, 0,
              Gbk("中\r\n\xFF\r\nGO\r\n文")},
-            {"the selection's lines only", abcde, 3, 7, "a\r\nb\r\nc\r\nGO\r\nd\r\ne\r\n"},
+            {"the selection's lines only", 2, "GO", abcde, 3, 7, "a\r\nb\r\nc\r\nGO\r\nd\r\ne\r\n"},
+            {"N larger than the line count", 1000, "GO", abcde, 0, 0, abcde},
+            {"N = 1 and an empty line", 1, "", "a\r\nb\r\nc", 0, 0, "a\r\n\r\nb\r\n\r\nc"},
+            {"a Chinese line", 1, Gbk("提交"), "a\r\nb", 0, 0, Gbk("a\r\n提交\r\nb")},
         });
-    ExpectSteps(InsertEvery(1000, "GO"), {
-                                             {"N larger than the line count", abcde, 0, 0, abcde},
-                                         });
-    ExpectSteps(InsertEvery(1, ""),
-                {
-                    {"N = 1 and an empty line", "a\r\nb\r\nc", 0, 0, "a\r\n\r\nb\r\n\r\nc"},
-                });
-    ExpectSteps(InsertEvery(1, Gbk("提交")),
-                {
-                    {"a Chinese line", "a\r\nb", 0, 0, Gbk("a\r\n提交\r\nb")},
-                });
 }
 
 TEST(SqlSteps, AStepOnASelectionLeavesWhatReplacedItSelected) {
