@@ -1,7 +1,6 @@
 #include "SqlSteps.h"
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 #include <vector>
 
@@ -29,29 +28,43 @@ std::size_t LineCountAtMost(std::string_view lines) {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1;
 }
 
-// The distinct lines seen so far, as views into their text: open addressing in one table at most
-// half full. A node per line (std::unordered_set) took twice the time and memory on a million
+// The distinct lines seen so far, as views into their text: open addressing in one table, at
+// most half full, which doubles as it fills, so its size follows the distinct lines and not all
+// of them. A node per line (std::unordered_set) took twice the time and memory on a million
 // lines. A free slot holds a view without data, which no line cut from a text has.
 class SeenLines {
 public:
-    explicit SeenLines(std::size_t mostLines) : slots_(std::bit_ceil(2 * mostLines)) {}
-
     // Notes line; false when an equal line was seen before.
     bool Insert(std::string_view line) {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = std::hash<std::string_view>{}(line)&mask;; i = (i + 1) & mask) {
-            std::string_view& slot = slots_[i];
-            if (slot.data() == nullptr) {
-                slot = line;
-                return true;
-            }
-            if (slot == line)
-                return false;
-        }
+        std::string_view& slot = SlotFor(slots_, line);
+        if (slot.data() != nullptr)
+            return false;
+        slot = line;
+        if (++count_ * 2 > slots_.size())
+            Grow();
+        return true;
     }
 
 private:
-    std::vector<std::string_view> slots_;
+    // The slot that holds line, or the free one where it goes.
+    static std::string_view& SlotFor(std::vector<std::string_view>& slots, std::string_view line) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = std::hash<std::string_view>{}(line)&mask;
+        while (slots[i].data() != nullptr && slots[i] != line)
+            i = (i + 1) & mask;
+        return slots[i];
+    }
+
+    void Grow() {
+        std::vector<std::string_view> grown(slots_.size() * 2);
+        for (const std::string_view line : slots_)
+            if (line.data() != nullptr)
+                SlotFor(grown, line) = line;
+        slots_.swap(grown);
+    }
+
+    std::vector<std::string_view> slots_ = std::vector<std::string_view>(1024);
+    std::size_t count_ = 0;
 };
 
 struct Range {
@@ -107,7 +120,7 @@ std::string DoubledQuotes(CodePage cp, std::string_view text) {
 }
 
 std::string UniqueLines(std::string_view lines) {
-    SeenLines seen(LineCountAtMost(lines));
+    SeenLines seen;
     std::string result;
     result.reserve(lines.size());
     bool first = true;
