@@ -49,7 +49,8 @@ private:
     // The slot that holds line, or the free one where it goes.
     static std::string_view& SlotFor(std::vector<std::string_view>& slots, std::string_view line) {
         const std::size_t mask = slots.size() - 1;
-        std::size_t i = std::hash<std::string_view>{}(line)&mask;
+        const std::size_t hash = std::hash<std::string_view>{}(line);
+        std::size_t i = hash & mask;
         while (slots[i].data() != nullptr && slots[i] != line)
             i = (i + 1) & mask;
         return slots[i];
@@ -155,8 +156,8 @@ std::string LinesJoinedEveryN(std::string_view lines, std::int64_t n, std::strin
 
 std::string LineInsertedEveryN(std::string_view lines, std::int64_t n, std::string_view line) {
     std::string result;
-    result.reserve(lines.size() +
-                   LineCountAtMost(lines) / static_cast<std::size_t>(n) * (line.size() + 2));
+    result.reserve(lines.size() + LineCountAtMost(lines) / static_cast<std::size_t>(n) *
+                                      (line.size() + kLineBreak.size()));
     std::int64_t inGroup = 0;
     ForEachLine(lines, [&](std::string_view current, bool last) {
         result += current;
