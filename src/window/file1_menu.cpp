@@ -158,14 +158,17 @@ void AddCommands(TForm1& form, QMenu* menu, std::span<const MenuCommand> command
 }
 
 // Asks N and the text, keeps the answer for the next time, and gives N and the text in the
-// document's bytes; nothing when the user cancels.
+// document's bytes; nothing when the user cancels or the document cannot hold the text.
 std::optional<std::pair<std::int64_t, std::string>> AskEveryN(TForm1& form,
                                                               Platform::EveryNLines& question) {
     const auto answer = CurrentPlatform().AskEveryNLines(&form, question);
     if (!answer)
         return std::nullopt;
     question = *answer;
-    return std::pair(answer->n, ToCodePageBytes(form.mFile.DocumentCodePage(), answer->text));
+    std::optional<std::string> text = DocumentBytes(form.mFile.DocumentCodePage(), answer->text);
+    if (!text)
+        return std::nullopt;
+    return std::pair(answer->n, std::move(*text));
 }
 
 } // namespace

@@ -170,6 +170,34 @@ TEST_F(SqlAid, TheTypedTextBecomesBytesOfTheDocumentsCodePage) {
         Click("SqlJoinEveryN");
         EXPECT_EQ(Text(), codepage::FromUtf8(cp, "甲，乙"));
     }
+    Load("a\r\nb", 0, 0, CodePage::Utf8); // any character goes into a Unicode document
+    platform.everyNLinesAnswers = {Answer(1, "한𠀀")};
+    Click("SqlInsertEveryN");
+    EXPECT_EQ(Text(), "a\r\n한𠀀\r\nb");
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+// A character the document cannot hold is refused by the error report, and nothing changes; the
+// answer is still kept for the next time.
+TEST_F(SqlAid, TextTheDocumentCannotHoldIsRefused) {
+    for (const char* entry : {"SqlJoinEveryN", "SqlInsertEveryN"}) {
+        SCOPED_TRACE(entry);
+        Load("a\r\nb");
+        form.mFile.ReplaceSelectedText("#", true);
+        form.mFile.UndoLastChange();
+        platform.messages.clear();
+        platform.everyNLinesAnswers = {Answer(1, "한")};
+        Click(entry);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].icon, Platform::Icon::Stop);
+        EXPECT_TRUE(platform.messages[0].text.contains("“한”"))
+            << platform.messages[0].text.toStdString();
+        EXPECT_EQ(Text(), "a\r\nb");
+        Click("N10");
+        EXPECT_EQ(Text(), "#a\r\nb");
+    }
+    EXPECT_EQ(form.JoinEveryNDialog.text, "한");
+    EXPECT_EQ(form.InsertEveryNDialog.text, "한");
 }
 
 // The dialog itself.
