@@ -43,6 +43,7 @@ QLineEdit* AddField(QFormLayout* form, const char* objectName, const QString& na
 
 EveryNLinesDialog::EveryNLinesDialog(QWidget* owner, const Platform::EveryNLines& question)
     : QDialog(owner), answer_(question) {
+    setObjectName("EveryNLinesDialog");
     setWindowTitle(question.title);
     setAccessibleName(question.title);
     auto* form = new QFormLayout;
