@@ -20,6 +20,10 @@ public:
     std::optional<QString> OpenFile(QWidget*, const OpenDialog&) override { return {}; }
     std::optional<QString> SaveFile(QWidget*, const SaveDialog&) override { return {}; }
     std::optional<FontChoice> ChooseFont(QWidget*, const FontChoice&) override { return {}; }
+    // The question's own values: the defaults, as a user who presses Enter gives them.
+    std::optional<EveryNLines> AskEveryNLines(QWidget*, const EveryNLines& question) override {
+        return question;
+    }
     void OpenUrl(const QString&) override {}
     void Sleep(int) override {}
     void EndProcess(int) override {}

@@ -36,6 +36,16 @@ const RegisterFigure capitalize = Figure("capitalize_lines", [](TForm1& f) { f.N
 const RegisterFigure numbers = Figure("number_lines", [](TForm1& f) { f.N17Click(); });
 const RegisterFigure statistics = Figure("statistics", [](TForm1& f) { f.N20Click(); });
 
+// The SQL steps on the whole text; the two that ask take the dialog's defaults.
+const RegisterFigure quotes =
+    Figure("sql_double_quotes", [](TForm1& f) { f.SqlDoubleQuotesClick(); });
+const RegisterFigure duplicates =
+    Figure("sql_remove_duplicates", [](TForm1& f) { f.SqlRemoveDuplicatesClick(); });
+const RegisterFigure joinEveryN =
+    Figure("sql_join_every_n", [](TForm1& f) { f.SqlJoinEveryNClick(); });
+const RegisterFigure insertEveryN =
+    Figure("sql_insert_every_n", [](TForm1& f) { f.SqlInsertEveryNClick(); });
+
 const RegisterFigure replaceAll = Figure("replace_all", [](TForm1& f) {
     f.Edit2->setText("INSERT");
     f.Edit3->setText("REPLACE");

@@ -68,6 +68,11 @@ for f in "$data"/ascii.txt "$data"/gbk.txt "$data"/utf8.txt "$data"/utf16le.txt 
     echo "ref_sed_replace_all $(seconds "LC_ALL=C sed 's/INSERT/REPLACE/g' '$f'")"
     echo "ref_sed_statistics $(seconds "LC_ALL=C sed 's/[^!-~]//g' '$f' | wc -c")"
     echo "ref_sed_trailing_blanks $(seconds "LC_ALL=C sed 's/[ \t]*\r$//' '$f'")"
+    # ... and of the SQL steps, on the whole text with the dialog's defaults.
+    echo "ref_sed_double_quotes $(seconds "LC_ALL=C sed \"s/'/''/g\" '$f'")"
+    echo "ref_awk_remove_duplicates $(seconds "LC_ALL=C awk '!seen[\$0]++' '$f'")"
+    echo "ref_awk_join_every_n $(seconds "LC_ALL=C awk -v RS='\r\n' 'ORS = NR % 1000 ? \",\" : \"\r\n\"' '$f'")"
+    echo "ref_awk_insert_every_n $(seconds "LC_ALL=C awk -v RS='\r\n' -v ORS='\r\n' '{ print } NR % 1000 == 0 { print \"GO\" }' '$f'")"
     rm -f "$data/copy.tmp"
     # One process per figure, so each peak memory belongs to its figure alone.
     for figure in $("$build/movarin-sql-bench" --list); do

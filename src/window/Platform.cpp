@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "CodePage.h"
+#include "EveryNLinesDialog.h"
 
 namespace {
 
@@ -274,6 +275,15 @@ public:
         if (fonts.exec() != QDialog::Accepted)
             return std::nullopt;
         return fonts.Choice();
+    }
+
+    std::optional<EveryNLines> AskEveryNLines(QWidget* owner,
+                                              const EveryNLines& question) override {
+        const OrdinaryCursor ordinary;
+        EveryNLinesDialog dialog(owner, question);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Answer();
     }
 
     void OpenUrl(const QString& url) override { QDesktopServices::openUrl(QUrl(url)); }

@@ -31,6 +31,15 @@ public:
         QFont font;
         QColor color;
     };
+    // The question of the commands that work every N lines: N and one text, shown as last
+    // answered. The text's field is labelled by its name and access key.
+    struct EveryNLines {
+        QString title;
+        QString textName;
+        QChar textKey;
+        std::int64_t n = 1000;
+        QString text;
+    };
 
     // A long task's progress window, shown only once the task has lasted a moment; the user
     // cancels it with Esc or its button.
@@ -56,6 +65,9 @@ public:
     virtual std::optional<QString> SaveFile(QWidget* owner, const SaveDialog& dialog) = 0;
     // Shows the dialog on `current`; the new choice, or nothing on cancel.
     virtual std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& current) = 0;
+    // The answer, its N a whole number of at least 1, or nothing when the user cancels.
+    virtual std::optional<EveryNLines> AskEveryNLines(QWidget* owner,
+                                                      const EveryNLines& question) = 0;
     virtual void OpenUrl(const QString& url) = 0;
     // Blocks the user-interface thread; the window processes nothing meanwhile.
     virtual void Sleep(int milliseconds) = 0;

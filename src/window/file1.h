@@ -49,6 +49,9 @@ public:
     QTimer *Timer1, *Timer2;
     Platform::FontChoice FontDialog1; // the font last chosen in the font dialog
     Platform::SaveDialog SaveDialog1; // its file name carries over between uses
+    // The questions of the commands that work every N lines, each showing its last answer.
+    Platform::EveryNLines JoinEveryNDialog{"每N行合并", "分隔符", 'S', 1000, ","};
+    Platform::EveryNLines InsertEveryNDialog{"每N行插入", "插入行", 'L', 1000, "GO"};
 
     // Window and exit (file1.cpp).
     void FormCreate();
@@ -105,6 +108,10 @@ public:
     void N19Click();
     void N20Click();
     void N8Click();
+    void SqlDoubleQuotesClick();
+    void SqlRemoveDuplicatesClick();
+    void SqlJoinEveryNClick();
+    void SqlInsertEveryNClick();
     void Button1Click();
 
     // Balloon hint and maker labels (file1_hint.cpp).

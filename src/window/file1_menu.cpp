@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EditorView.h"
@@ -18,6 +19,7 @@
 #include "LineRepairs.h"
 #include "PositionComboBox.h"
 #include "QtCodePage.h"
+#include "SqlSteps.h"
 #include "StringFunctions.h"
 #include "TextRules.h"
 
@@ -28,15 +30,27 @@ namespace {
 // is one edit transaction with that rule, so the editor is repainted and assistive tools are
 // told once per command. A command that changes no text opens none: the statistics box leaves
 // the window usable, and what the user types meanwhile must show at once.
+// An entry that opens a submenu has the submenu's commands in place of a handler.
 struct MenuCommand {
     const char* name;
     const char* caption;
     char accessKey;
     void (TForm1::*handler)();
     std::optional<UndoRule> undo;
+    const char* captionEnd = ""; // after the key: "..." where a dialog asks first
+    bool separatorBefore = false;
+    std::span<const MenuCommand> submenu = {};
 };
 
 constexpr std::optional<UndoRule> kChangesNoText = std::nullopt;
+
+// The steps from lists of values to SQL (SqlSteps.h).
+const MenuCommand kSqlAid[] = {
+    {"SqlDoubleQuotes", "单引号加倍", 'Q', &TForm1::SqlDoubleQuotesClick, UndoRule::OneStep},
+    {"SqlRemoveDuplicates", "去重复行", 'D', &TForm1::SqlRemoveDuplicatesClick, UndoRule::OneStep},
+    {"SqlJoinEveryN", "每N行合并", 'J', &TForm1::SqlJoinEveryNClick, UndoRule::OneStep, "..."},
+    {"SqlInsertEveryN", "每N行插入", 'I', &TForm1::SqlInsertEveryNClick, UndoRule::OneStep, "..."},
+};
 
 // The algorithms behind the handlers: TStringFunction (StringFunctions.h) for the whole-text
 // commands, LineRepairs.h for the line repairs.
@@ -70,6 +84,13 @@ const MenuCommand kContextMenu[] = {
     {"N20", "统计", 'N', &TForm1::N20Click, kChangesNoText},
     {"N8", "清空", 'Q', &TForm1::N8Click, UndoRule::NotUndoable},
     {"N12", "另存为......", 'S', &TForm1::N12Click, kChangesNoText},
+    {.name = "SqlAid",
+     .caption = "SQL辅助",
+     .accessKey = '\0',
+     .handler = nullptr,
+     .undo = kChangesNoText,
+     .separatorBefore = true,
+     .submenu = kSqlAid},
 };
 
 // Automatic access keys: top-down, an entry whose key an entry above it already holds loses it;
@@ -99,28 +120,55 @@ std::vector<QChar> UniqueAccessKeys(std::span<const MenuCommand> commands) {
     return keys;
 }
 
-// A Chinese caption shows its key in parentheses after the text: "去空行(&E)".
-QString CaptionWithKey(const char* caption, QChar key) {
-    const QString text = QString::fromUtf8(caption);
-    return key.isNull() ? text : text + "(&" + key + ")";
+// A Chinese caption shows its key in parentheses after the text: "去空行(&E)", "每N行合并(&J)...".
+QString CaptionWithKey(const MenuCommand& command, QChar key) {
+    const QString text = QString::fromUtf8(command.caption);
+    return (key.isNull() ? text : text + "(&" + key + ")") + command.captionEnd;
+}
+
+void AddCommands(TForm1& form, QMenu* menu, std::span<const MenuCommand> commands);
+
+void AddCommand(TForm1& form, QMenu* menu, const MenuCommand& command, QChar key) {
+    if (command.separatorBefore)
+        menu->addSeparator();
+    if (!command.submenu.empty()) {
+        QMenu* submenu = menu->addMenu(CaptionWithKey(command, key));
+        submenu->setObjectName(command.name);
+        submenu->menuAction()->setObjectName(command.name);
+        AddCommands(form, submenu, command.submenu);
+        return;
+    }
+    QAction* action = menu->addAction(CaptionWithKey(command, key));
+    action->setObjectName(command.name);
+    QObject::connect(action, &QAction::triggered, &form, [&form, &command] {
+        RunCommand([&form, &command] {
+            std::optional<EditTransaction> edit;
+            if (command.undo)
+                edit.emplace(form.mFile, *command.undo);
+            (form.*command.handler)();
+        });
+    });
 }
 
 // The commands as entries of menu, their keys unique within it.
 void AddCommands(TForm1& form, QMenu* menu, std::span<const MenuCommand> commands) {
     const std::vector<QChar> keys = UniqueAccessKeys(commands);
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        const MenuCommand& command = commands[i];
-        QAction* action = menu->addAction(CaptionWithKey(command.caption, keys[i]));
-        action->setObjectName(command.name);
-        QObject::connect(action, &QAction::triggered, &form, [&form, &command] {
-            RunCommand([&form, &command] {
-                std::optional<EditTransaction> edit;
-                if (command.undo)
-                    edit.emplace(form.mFile, *command.undo);
-                (form.*command.handler)();
-            });
-        });
-    }
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        AddCommand(form, menu, commands[i], keys[i]);
+}
+
+// Asks N and the text, keeps the answer for the next time, and gives N and the text in the
+// document's bytes; nothing when the user cancels or the document cannot hold the text.
+std::optional<std::pair<std::int64_t, std::string>> AskEveryN(TForm1& form,
+                                                              Platform::EveryNLines& question) {
+    const auto answer = CurrentPlatform().AskEveryNLines(&form, question);
+    if (!answer)
+        return std::nullopt;
+    question = *answer;
+    std::optional<std::string> text = DocumentBytes(form.mFile.DocumentCodePage(), answer->text);
+    if (!text)
+        return std::nullopt;
+    return std::pair(answer->n, std::move(*text));
 }
 
 } // namespace
@@ -268,6 +316,24 @@ void TForm1::N8Click() {
     mFile.SetWholeText("");
     mFile.SetDocumentCodePage(CodePage::Gbk); // the user starts a new document
     fileName->setFocus();
+}
+
+void TForm1::SqlDoubleQuotesClick() {
+    text::DoubleQuotes(mFile);
+}
+
+void TForm1::SqlRemoveDuplicatesClick() {
+    text::RemoveDuplicateLines(mFile);
+}
+
+void TForm1::SqlJoinEveryNClick() {
+    if (const auto answer = AskEveryN(*this, JoinEveryNDialog))
+        text::JoinEveryNLines(mFile, answer->first, answer->second);
+}
+
+void TForm1::SqlInsertEveryNClick() {
+    if (const auto answer = AskEveryN(*this, InsertEveryNDialog))
+        text::InsertLineEveryNLines(mFile, answer->first, answer->second);
 }
 
 // Only the emptiness tests trim: the texts are searched for and put in exactly as typed.

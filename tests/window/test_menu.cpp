@@ -135,8 +135,9 @@ TEST_F(Menu, ListsTwentySevenEntriesInOrderEachWithAKeyOfItsOwn) {
         {"N8", "清空(&Q)", false},
         {"N12", "另存为......(&S)", false},
     };
-    const QList<QAction*> actions = form.PopupMenu1->actions();
-    ASSERT_EQ(actions.size(), std::size(expected));
+    // The 27 come first; the submenu after them has a test of its own.
+    ASSERT_GE(form.PopupMenu1->actions().size(), std::size(expected));
+    const QList<QAction*> actions = form.PopupMenu1->actions().first(std::size(expected));
     const QRegularExpression addedKey(R"(^\(&[0-9A-Z]\)$)");
     QSet<QChar> keys;
     for (qsizetype i = 0; i < actions.size(); ++i) {

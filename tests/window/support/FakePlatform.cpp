@@ -75,6 +75,13 @@ std::optional<Platform::FontChoice> FakePlatform::ChooseFont(QWidget*, const Fon
     return TakeFront(fontAnswers);
 }
 
+std::optional<Platform::EveryNLines> FakePlatform::AskEveryNLines(QWidget*,
+                                                                  const EveryNLines& question) {
+    everyNLinesDialogs.push_back(question);
+    calls << "AskEveryNLines";
+    return TakeFront(everyNLinesAnswers);
+}
+
 void FakePlatform::OpenUrl(const QString& url) {
     openedUrls << url;
     calls << "OpenUrl";

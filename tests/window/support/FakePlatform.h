@@ -31,6 +31,7 @@ public:
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<FontChoice>> fontAnswers;
+    std::deque<std::optional<EveryNLines>> everyNLinesAnswers;
     std::deque<bool> askAnswers; // No when empty
     // The progress windows cancel at this step (counted from 1 over all of them); 0: never.
     int cancelProgressAt = 0;
@@ -48,7 +49,8 @@ public:
     std::vector<Message> messages;
     std::vector<OpenDialog> openDialogs;
     std::vector<SaveDialog> saveDialogs;
-    std::vector<FontChoice> fontDialogs; // the font each dialog was shown with
+    std::vector<FontChoice> fontDialogs;         // the font each dialog was shown with
+    std::vector<EveryNLines> everyNLinesDialogs; // the question each dialog was shown with
     std::vector<Message> questions;
     QStringList progressTexts;
     int progressSteps = 0;
@@ -63,6 +65,7 @@ public:
     std::optional<QString> OpenFile(QWidget* owner, const OpenDialog& dialog) override;
     std::optional<QString> SaveFile(QWidget* owner, const SaveDialog& dialog) override;
     std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& current) override;
+    std::optional<EveryNLines> AskEveryNLines(QWidget* owner, const EveryNLines& question) override;
     void OpenUrl(const QString& url) override;
     void Sleep(int milliseconds) override;
     void EndProcess(int exitCode) override;
