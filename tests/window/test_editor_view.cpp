@@ -415,11 +415,14 @@ TEST_F(EditorViewTest, ChangesInsideAnEditWaitForTheFlush) {
     for (int i = 0; i < 100; ++i)
         model.AppendLine("line");
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    // A flush in the middle repaints the rows; the scroll bars, which assistive tools hear,
+    // move once, at the end.
     view.FlushPendingUpdates();
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    model.EndEdit();
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
     EXPECT_GT(view.verticalScrollBar()->value(), 0); // the caret at the end was brought into view
 
-    model.EndEdit();
     model.SetWholeText("x");
     QCoreApplication::processEvents(); // changes outside an edit are followed at the next turn
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
