@@ -18,16 +18,16 @@ constexpr std::size_t kAnnouncedEditLimit = 16; // edits told one by one between
 constexpr qsizetype kSampleCharacters = 1000;
 constexpr Offset kSampleBytes = 4 * (kSampleCharacters + 1);
 
-QString FirstLine(QString text) {
+} // namespace
+
+QString EditorAnnouncements::FirstLine(QString text) {
     const qsizetype lineBreak = text.indexOf(u"\r\n");
     qsizetype length = std::min(lineBreak < 0 ? text.size() : lineBreak + 2, kSampleCharacters);
-    if (length > 1 && length < text.size() && text.at(length - 1).isHighSurrogate())
-        --length; // not half a character
+    if (length < text.size() && text.at(length - 1).isHighSurrogate())
+        --length;
     text.truncate(length);
     return text;
 }
-
-} // namespace
 
 QString EditorAnnouncements::Decoded(const std::string& bytes) const {
     return FromCodePageBytes(model_.DocumentCodePage(), bytes);

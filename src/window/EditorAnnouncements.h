@@ -23,6 +23,9 @@ public:
     void NoteInserted(const TextChange& change);
     // Tells the edits noted since the last call, then where the caret and selection are.
     void Announce();
+    // What a batch's sample keeps of a text: up to its first line break (CR LF, kept) and at
+    // most a thousand characters, never half a character.
+    static QString FirstLine(QString text);
 
 private:
     struct Edit {
