@@ -9,15 +9,15 @@ PACKAGES += file lintian appstream desktop-file-utils python3 dbus-daemon \
             fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 # Saving on real file systems: btrfs images, ACLs and extended attributes.
 PACKAGES += btrfs-progs acl attr
-# What the benchmark needs beyond the build: the accessibility figures run the real window with
-# an AT-SPI client on a session bus of their own.
-BENCH_PACKAGES := xvfb xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+# The accessibility test and figures: the real window with an AT-SPI client on a session bus of
+# their own.
+PACKAGES += dbus at-spi2-core python3-gi gir1.2-atspi-2.0
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_SECONDS ?= 30
 PREFIX ?= /usr/local
 
-.PHONY: deps bench-deps configure build run test test-sanitize fuzz bench install package test-package clean
+.PHONY: deps configure build run test test-sanitize fuzz bench install package test-package clean
 
 # Installs those of the packages $(1) that are missing.
 define install_missing
@@ -31,9 +31,6 @@ endef
 
 deps:
 	$(call install_missing,$(PACKAGES))
-
-bench-deps:
-	$(call install_missing,$(BENCH_PACKAGES))
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -77,7 +74,7 @@ fuzz: deps
 		[ $$status -eq 0 ] || { tail -40 build-fuzz/$$name.log; exit 1; }; \
 	done
 
-bench: build bench-deps
+bench: build
 	./bench/run.sh $(BUILD_DIR)
 	./bench/accessibility.sh $(BUILD_DIR)
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # CPU time per keystroke typed into the real window, with and without an assistive-technology
-# client on the AT-SPI bus, and the CPU time the program still uses after the last key.
+# client on the AT-SPI bus, and the CPU time the program still uses after the last key; then,
+# with the client, a pass of "增加内容" over the file: how long it takes, the events it is told
+# with, and how long the Tab pressed after it takes to reach the client as a focus change.
 # Usage: accessibility.sh [BUILD_DIR [FILE]]; KEYS keystrokes per run (200).
 # Each run: its own X server and session bus, the accessibility bus launched, the file opened
 # through the open dialog, the caret put at the start or the end of the file, KEYS letters typed
@@ -14,31 +16,38 @@ here=$(cd "$(dirname "$0")" && pwd)
 export LANG=C.UTF-8 keys file program here
 
 # The client: reacts to every caret move and text change as a screen reader does, reading the
-# caret, the character count and the caret's line.
+# caret, the character count and the caret's line (by the call Qt's bridge answers), and notes
+# each event as: nanoseconds, type, role:name of its source.
 cat > /tmp/movarin-reader.$$.py <<'EOF'
+import time
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
 
 
 def follow(event):
-    print(event.type, flush=True)
     source = event.source
+    try:
+        where = "%s:%s" % (source.get_role_name(), source.get_name())
+    except Exception:
+        where = "?"
+    print(time.time_ns(), event.type, where, flush=True)
     try:
         offset = source.get_caret_offset()
         source.get_character_count()
-        source.get_string_at_offset(offset, Atspi.TextGranularity.LINE)
+        source.get_text_at_offset(offset, Atspi.TextBoundaryType.LINE_START)
     except Exception:
         pass
 
 listener = Atspi.EventListener.new(follow)
-listener.register("object:text-caret-moved")
-listener.register("object:text-changed")
+for kind in ("object:text-caret-moved", "object:text-changed",
+             "object:property-change:accessible-value", "focus:"):
+    listener.register(kind)
 Atspi.event_main()
 EOF
 export reader=/tmp/movarin-reader.$$.py
 
-run() { # run CLIENT(yes/no) WHERE(start/end): prints one result line
+run() { # run CLIENT(yes/no) WHERE(start/end/pass): prints one result line
     export client=$1 where=$2
     local work
     work=$(mktemp -d)
@@ -79,6 +88,36 @@ run() { # run CLIENT(yes/no) WHERE(start/end): prints one result line
             /usr/bin/python3 "$reader" > "$work/events" &
             sleep 2
         fi
+        if [ "$where" = pass ]; then
+            xdotool mousemove --window "$window" 40 127 click 1
+            xdotool type --window "$window" --delay 20 2
+            xdotool mousemove --window "$window" 260 127 click 1
+            xdotool type --window "$window" --delay 50 x
+            settle >/dev/null
+            since() { tail -n +$((before + 1)) "$work/events"; }
+            before=$(wc -l < "$work/events")
+            started=$(date +%s%N)
+            xdotool mousemove --window "$window" 354 127 click 1
+            # The pass ends with the notice of where the caret is; the Tab after it is
+            # handled when its focus change reaches the client.
+            told() { since | grep -m1 " object:text-caret-moved text:文件内容$"; }
+            for _ in $(seq 1200); do told >/dev/null && break; sleep 0.05; done
+            ended=$(told | cut -d" " -f1)
+            keyed=$(date +%s%N)
+            xdotool key --window "$window" Tab
+            focused() { since | awk -v k=$keyed "\$1 >= k && \$2 == \"focus:\"" | head -n1; }
+            for _ in $(seq 1200); do [ -n "$(focused)" ] && break; sleep 0.05; done
+            answered=$(focused | cut -d" " -f1)
+            idle=$(settle)
+            notices=$(since | grep -cE " (text:文件内容|scroll bar:)$")
+            awk -v s=$started -v e=${ended:-0} -v k=$keyed -v a=${answered:-0} -v n=$notices \
+                -v all=$(since | wc -l) -v idle="$idle" "BEGIN {
+                printf \"reader yes pass  pass_s %.2f  events_told %d (editor and scroll bars; %d in all)  next_key_ms %d  busy_after_s %s\n\",
+                    (e - s) / 1e9, n, all, (a - k) / 1e6, idle }"
+            kill $pid 2>/dev/null
+            kill %1 %2 2>/dev/null || true
+            exit
+        fi
         xdotool mousemove --window "$window" 150 300 click 1
         [ "$where" = end ] && xdotool key --window "$window" ctrl+End || xdotool key --window "$window" ctrl+Home
         settle >/dev/null
@@ -110,4 +149,6 @@ for where in start end; do
     run no "$where"
     run yes "$where"
 done
+echo "== a pass of \"增加内容\" at column 2 over $(basename "$file"), with the client"
+run yes pass
 rm -f "$reader"

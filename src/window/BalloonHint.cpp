@@ -123,6 +123,9 @@ bool BalloonHint::ShowAt(QPoint tip) {
     show();
     if (!isVisible())
         return false;
+    // Qt keeps the showing of a tooltip window from assistive tools; a notification is theirs.
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     PaintNow();
     return true;
 }

@@ -11,33 +11,61 @@
 namespace {
 
 constexpr Offset kAnnouncedTextLimit = 1 << 20; // bytes told edit by edit between two flushes
+constexpr std::size_t kAnnouncedEditLimit = 16; // edits told one by one between two flushes
+// A sample keeps each text up to its first line break and at most this many characters (a
+// screen reader speaks an inserted text up to about that length), read from a bounded number
+// of bytes: no character takes more than four.
+constexpr qsizetype kSampleCharacters = 1000;
+constexpr Offset kSampleBytes = 4 * (kSampleCharacters + 1);
 
 } // namespace
 
-bool EditorAnnouncements::WithinLimit(Offset bytes) {
+QString EditorAnnouncements::FirstLine(QString text) {
+    const qsizetype lineBreak = text.indexOf(u"\r\n");
+    qsizetype length = std::min(lineBreak < 0 ? text.size() : lineBreak + 2, kSampleCharacters);
+    if (length < text.size() && text.at(length - 1).isHighSurrogate())
+        --length;
+    text.truncate(length);
+    return text;
+}
+
+QString EditorAnnouncements::Decoded(const std::string& bytes) const {
+    return FromCodePageBytes(model_.DocumentCodePage(), bytes);
+}
+
+bool EditorAnnouncements::WithinLimits(Offset bytes) {
     bytes_ += bytes;
-    if (bytes_ <= kAnnouncedTextLimit)
+    if (bytes_ <= kAnnouncedTextLimit && edits_.size() < kAnnouncedEditLimit)
         return true;
-    edits_.clear();
-    span_ = {};
-    valueChanged_ = true;
+    KeepFirstAsSample();
     return false;
 }
 
+void EditorAnnouncements::KeepFirstAsSample() {
+    sampled_ = true;
+    if (edits_.empty())
+        return; // the open span becomes the sample
+    const Edit& first = edits_.front();
+    edits_ = {{first.position, FirstLine(first.removed), FirstLine(first.inserted)}};
+}
+
 void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
-    if (!QAccessible::isActive() || valueChanged_)
+    if (!QAccessible::isActive() || sampled_)
         return;
     if (!span_.open) {
-        if (WithinLimit(end - start))
-            span_ = {true, start, end, model_.TextLength(), model_.TextRange(start, end)};
+        const bool whole = WithinLimits(end - start);
+        if (!whole && !edits_.empty())
+            return;
+        const Offset readTo = whole ? end : std::min(end, start + kSampleBytes);
+        span_ = {true, start, end, model_.TextLength(), model_.TextRange(start, readTo)};
         return;
     }
     span_.end += model_.TextLength() - span_.textLength;
-    if (start < span_.at && WithinLimit(span_.at - start)) {
+    if (start < span_.at && WithinLimits(span_.at - start)) {
         span_.removed.insert(0, model_.TextRange(start, span_.at));
         span_.at = start;
     }
-    if (end > span_.end && WithinLimit(end - span_.end)) {
+    if (end > span_.end && !sampled_ && WithinLimits(end - span_.end)) {
         span_.removed.append(model_.TextRange(span_.end, end));
         span_.end = end;
     }
@@ -48,12 +76,16 @@ void EditorAnnouncements::NoteInserted(const TextChange& change) {
     if (!span_.open)
         return;
     const Span span = std::exchange(span_, {});
-    if (valueChanged_ || !WithinLimit(change.insertedBytes))
+    const bool whole = !sampled_ && WithinLimits(change.insertedBytes);
+    if (!whole && !edits_.empty())
         return;
-    const CodePage cp = model_.DocumentCodePage();
-    edits_.push_back(
-        {int(model_.Utf16Offset(change.at)), FromCodePageBytes(cp, span.removed),
-         FromCodePageBytes(cp, model_.TextRange(change.at, change.at + change.insertedBytes))});
+    const Offset insertedEnd = change.at + change.insertedBytes;
+    const Offset readTo = whole ? insertedEnd : std::min(insertedEnd, change.at + kSampleBytes);
+    Edit edit{int(model_.Utf16Offset(change.at)), Decoded(span.removed),
+              Decoded(model_.TextRange(change.at, readTo))};
+    if (!whole)
+        edit = {edit.position, FirstLine(edit.removed), FirstLine(edit.inserted)};
+    edits_.push_back(std::move(edit));
 }
 
 void EditorAnnouncements::Announce() {
@@ -62,10 +94,6 @@ void EditorAnnouncements::Announce() {
 }
 
 void EditorAnnouncements::AnnounceText() {
-    if (valueChanged_ && QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(&view_, QVariant());
-        QAccessible::updateAccessibility(&event);
-    }
     if (QAccessible::isActive()) {
         for (const Edit& edit : edits_) {
             QAccessibleTextUpdateEvent event(&view_, edit.position, edit.removed, edit.inserted);
@@ -74,7 +102,7 @@ void EditorAnnouncements::AnnounceText() {
     }
     edits_.clear();
     bytes_ = 0;
-    valueChanged_ = false;
+    sampled_ = false;
 }
 
 void EditorAnnouncements::AnnounceSelection() {

@@ -10,8 +10,9 @@
 
 // A view's edits and selection, told to assistive tools at the view's flush while one listens.
 // Each change notice is told as one edit, read from the edits themselves, so telling costs what
-// they cost; a batch too big to tell that way (a pass over the whole text) is told as one
-// change of the value.
+// they cost. A batch past a few edits or a megabyte (a pass over every line) is told by its first
+// edit alone, cut to a line: one notice, however long the document, and a reader re-reads the
+// rest when it needs it.
 class EditorAnnouncements {
 public:
     EditorAnnouncements(QWidget& view, const EditorModel& model) : view_(view), model_(model) {}
@@ -22,6 +23,9 @@ public:
     void NoteInserted(const TextChange& change);
     // Tells the edits noted since the last call, then where the caret and selection are.
     void Announce();
+    // What a batch's sample keeps of a text: up to its first line break (CR LF, kept) and at
+    // most a thousand characters, never half a character.
+    static QString FirstLine(QString text);
 
 private:
     struct Edit {
@@ -38,8 +42,10 @@ private:
         std::string removed;
     };
 
-    // Counts bytes towards the limit; past it, only a change of the value is told.
-    bool WithinLimit(Offset bytes);
+    // Counts towards the limits; past them, only the batch's first edit is kept, as a sample.
+    bool WithinLimits(Offset bytes);
+    void KeepFirstAsSample();
+    QString Decoded(const std::string& bytes) const;
     void AnnounceText();
     void AnnounceSelection();
 
@@ -48,5 +54,5 @@ private:
     std::vector<Edit> edits_;
     Span span_;
     Offset bytes_ = 0;
-    bool valueChanged_ = false;
+    bool sampled_ = false; // past the limits: edits_ holds (or its open span becomes) the sample
 };

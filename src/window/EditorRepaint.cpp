@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyleHints>
 
+#include <utility>
+
 #include "EditorPainter.h"
 
 void EditorView::Impl::UpdateRows(LineIndex first, LineIndex last) {
@@ -84,34 +86,29 @@ void EditorView::Impl::ModelDestroyed() {
 
 void EditorView::Impl::Flush() {
     flushPosted = false;
-    if (!pending.any) {
-        if (!model.Editing() && untold)
-            Announce(); // the transaction ended after its last flush
+    const bool changed = std::exchange(pending.any, false);
+    const bool ending = !model.Editing();
+    if (!changed && !(untold && ending))
         return;
+    // Inside a transaction a flush repaints the rows only: the scroll bars, which assistive
+    // tools hear as well, move once, and the command is told once, when the transaction ends.
+    untold = !ending;
+    if (ending) {
+        const Pending done = std::exchange(pending, Pending{});
+        UpdateScrollBars();
+        if (done.reset) {
+            q.verticalScrollBar()->setValue(0);
+            q.horizontalScrollBar()->setValue(0);
+        }
+        if (done.scrollCaret)
+            EnsureCaretVisible();
     }
-    const Pending done = pending;
-    pending = Pending{};
-    UpdateScrollBars();
-    if (done.reset) {
-        q.verticalScrollBar()->setValue(0);
-        q.horizontalScrollBar()->setValue(0);
-    }
-    if (done.scrollCaret)
-        EnsureCaretVisible();
     q.viewport()->update();
     layoutTimer.start(0, &q);
     RestartBlink();
     UpdateInputMethod();
-    // A command is told once, when its transaction ends, not at every flush in its middle.
-    if (model.Editing())
-        untold = true;
-    else
-        Announce();
-}
-
-void EditorView::Impl::Announce() {
-    untold = false;
-    announcements.Announce();
+    if (ending)
+        announcements.Announce();
 }
 
 void EditorView::Impl::Paint(QPainter& p, const QRect& clip) {

@@ -29,7 +29,8 @@ struct EditorView::Impl : EditorListener {
     QColor color = Qt::black;
     EditorLayout layout;
     EditorAnnouncements announcements;
-    bool untold = false; // a flush in an open transaction noted edits not yet told
+    // A flush in an open transaction repainted changes whose scroll bars and notices wait.
+    bool untold = false;
 
     Impl(EditorView& view, EditorModel& m)
         : q(view), model(m), font(view.font()), layout(m, font), announcements(view, m) {}
@@ -87,7 +88,6 @@ struct EditorView::Impl : EditorListener {
     void TextChanged(const TextChange& change) override;
     void SelectionChanged(bool scrollCaret) override;
     void EditEnded() override { Flush(); }
-    void Announce();
     // Hidden while the model is still whole, so the events of its window's own end (hiding,
     // focus) no longer reach a view with nothing to show.
     void ModelDestroyed() override;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 
+#include "BalloonHint.h"
 #include "EditorView.h"
 #include "Fields.h"
 #include "PositionComboBox.h"

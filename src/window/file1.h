@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "EditorModel.h"
@@ -14,6 +15,7 @@
 #include "TextFile.h"
 #include "TrackPoint.h"
 
+class BalloonHint;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -142,7 +144,8 @@ private:
     bool MayOverwrite(const QString& target, bool documentsPath);
     void NoteSaved(const QString& target);
 
-    hint::ColourGenerator labelColours_; // Timer2Timer's colours, the same at every start
+    hint::ColourGenerator labelColours_;    // Timer2Timer's colours, the same at every start
+    std::unique_ptr<BalloonHint> lastHint_; // hidden, for a screen reader still asking about it
     // The file the document came from, as loaded or last saved there.
     textfile::LoadReport documentFile_;
     // A load is under way: it lets the window answer, but no other load or save may start.

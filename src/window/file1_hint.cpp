@@ -39,8 +39,9 @@ void TForm1::QiPaoShowMessage(QWidget* target, const QString& text, const QStrin
         return;
     CurrentPlatform().Sleep(std::max(time, 0)); // a negative time must not become endless
     balloon->hide();
-    // Gone after the questions a screen reader asked about it during the wait are answered.
-    balloon.release()->deleteLater();
+    // A screen reader hears of the balloon only once the wait is over, and then asks for its
+    // title and text: it stays, hidden, until the next one shows.
+    lastHint_ = std::move(balloon);
 }
 
 void TForm1::ComboBox1DropDown() {

@@ -15,6 +15,7 @@
 
 #include "CodePage.h"
 #include "EditorAccessible.h"
+#include "EditorAnnouncements.h"
 #include "EditorView.h"
 #include "ReferenceEditor.h"
 
@@ -415,11 +416,14 @@ TEST_F(EditorViewTest, ChangesInsideAnEditWaitForTheFlush) {
     for (int i = 0; i < 100; ++i)
         model.AppendLine("line");
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    // A flush in the middle repaints the rows; the scroll bars, which assistive tools hear,
+    // move once, at the end.
     view.FlushPendingUpdates();
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    model.EndEdit();
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
     EXPECT_GT(view.verticalScrollBar()->value(), 0); // the caret at the end was brought into view
 
-    model.EndEdit();
     model.SetWholeText("x");
     QCoreApplication::processEvents(); // changes outside an edit are followed at the next turn
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
@@ -555,6 +559,27 @@ TEST_F(EditorViewTest, InsideAnEditTheViewMeasuresTheTextAsItIsNow) {
                          fresh.horizontalScrollBar()->value());
     }
     EXPECT_EQ(during, afresh);
+}
+
+// A batch too big to tell edit by edit is told by a sample of its first edit.
+TEST(EditorAnnouncementsSample, KeepsTheFirstLineAndAThousandWholeCharacters) {
+    const QString thousand(1000, u'x');
+    const QString highPlane = QString::fromUcs4(U"\U00020000");
+    const struct {
+        QString text;
+        QString sample;
+    } cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"ab\r\ncd\r\n", "ab\r\n"},
+        {"\r\nab", "\r\n"},
+        {"a\rb\nc", "a\rb\nc"}, // a lone CR or LF is part of its line
+        {thousand + "y", thousand},
+        {thousand.left(999) + highPlane, thousand.left(999)},
+        {thousand.left(998) + highPlane + "y", thousand.left(998) + highPlane},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EditorAnnouncements::FirstLine(c.text), c.sample) << c.text.size();
 }
 
 TEST_F(EditorViewTest, AccessibleTextReadsAndEditsByCharacters) {
