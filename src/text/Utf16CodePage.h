@@ -76,8 +76,8 @@ public:
     std::string Finish();
 
 private:
-    char16_t UnitAt(const unsigned char* p) const;
-    void AppendUnit(std::string& out, char16_t unit);
+    // Writes the document's bytes for whole units at out; past them.
+    char* PutUnits(char* out, std::string_view units);
 
     bool bigEndian_;
     std::string carry_;        // a byte of a unit cut between parts
