@@ -1,5 +1,6 @@
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -106,21 +107,16 @@ char* PutUnitsInOrder(char* out, std::string_view units, char16_t& pendingHigh) 
     return out;
 }
 
-template <bool BigEndian> std::string FileBytes(std::string_view documentBytes) {
+template <bool BigEndian> char* PutFileBytes(char* end, std::string_view documentBytes) {
     using Held = Utf16Le; // both orders hold the same bytes
-    // No character of the document gives more than twice its bytes.
-    std::string out(documentBytes.size() * 2, '\0');
-    char* end = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(documentBytes.data());
     const std::size_t n = documentBytes.size();
     for (std::size_t pos = 0; pos < n;) {
-        if (p[pos] < 0x80) {
-            for (const std::size_t run = ascii::AsciiRunEnd(documentBytes.data(), pos, n);
-                 pos < run; ++pos)
-                end = PutFileUnit<BigEndian>(end, p[pos]);
-        } else if (IsPlainThreeByteChar(p + pos, n - pos)) {
-            end = PutFileUnit<BigEndian>(end, PlainThreeByteUnit(p + pos));
-            pos += 3;
+        // ASCII and plain three-byte characters, without a branch on which of them comes.
+        if (const bool isAscii = p[pos] < 0x80;
+            pos + 3 <= n && (isAscii || IsPlainThreeByteChar(p + pos, 3))) {
+            end = PutFileUnit<BigEndian>(end, isAscii ? p[pos] : PlainThreeByteUnit(p + pos));
+            pos += isAscii ? 1 : 3;
         } else {
             const std::size_t length = Held::CharLength(documentBytes, pos);
             if (Held::IsOddByte(p + pos, length)) {
@@ -135,8 +131,7 @@ template <bool BigEndian> std::string FileBytes(std::string_view documentBytes) 
             pos += length;
         }
     }
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return out;
+    return end;
 }
 
 } // namespace
@@ -146,10 +141,11 @@ char* Utf16FileReader::PutUnits(char* out, std::string_view units) {
                       : PutUnitsInOrder<false>(out, units, pendingHigh_);
 }
 
-std::string Utf16FileReader::Feed(std::string_view part) {
+std::string_view Utf16FileReader::Feed(std::string_view part) {
     // A unit gives at most three bytes, and a high surrogate held back from before three more.
-    std::string out((part.size() / 2 + 1) * 3 + 3, '\0');
-    char* end = out.data();
+    converted_.resize(std::max(converted_.size(), (part.size() / 2 + 1) * 3 + 3));
+    char* const out = converted_.data();
+    char* end = out;
     if (!carry_.empty() && !part.empty()) {
         carry_ += part[0];
         part.remove_prefix(1);
@@ -159,8 +155,7 @@ std::string Utf16FileReader::Feed(std::string_view part) {
     const std::size_t whole = part.size() & ~std::size_t(1);
     end = PutUnits(end, part.substr(0, whole));
     carry_.append(part.substr(whole));
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return out;
+    return {out, static_cast<std::size_t>(end - out)};
 }
 
 std::string Utf16FileReader::Finish() {
@@ -176,8 +171,13 @@ std::string Utf16FileReader::Finish() {
     return out;
 }
 
-std::string Utf16FileBytes(bool bigEndian, std::string_view documentBytes) {
-    return bigEndian ? FileBytes<true>(documentBytes) : FileBytes<false>(documentBytes);
+std::string_view Utf16FileWriter::Convert(std::string_view documentBytes) {
+    // No character of the document gives more than twice its bytes.
+    converted_.resize(std::max(converted_.size(), documentBytes.size() * 2));
+    char* const out = converted_.data();
+    char* const end = bigEndian_ ? PutFileBytes<true>(out, documentBytes)
+                                 : PutFileBytes<false>(out, documentBytes);
+    return {out, static_cast<std::size_t>(end - out)};
 }
 
 } // namespace codepage

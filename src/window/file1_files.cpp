@@ -68,14 +68,13 @@ textfile::ByteSource FileBytesOf(const EditorModel& editor) {
         mark = codepage::ByteOrderMark(editor.DocumentCodePage());
     const CodePage cp = editor.DocumentCodePage();
     const bool utf16 = cp == CodePage::Utf16Le || cp == CodePage::Utf16Be;
-    return [mark, text = TextOf(editor), utf16, bigEndian = cp == CodePage::Utf16Be,
-            units = std::string()]() mutable -> std::string_view {
+    const codepage::Utf16FileWriter writer(cp == CodePage::Utf16Be);
+    return [mark, text = TextOf(editor), utf16, units = writer]() mutable -> std::string_view {
         if (!mark.empty())
             return std::exchange(mark, {});
         if (!utf16)
             return text();
-        units = codepage::Utf16FileBytes(bigEndian, text());
-        return units;
+        return units.Convert(text());
     };
 }
 
