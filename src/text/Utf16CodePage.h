@@ -4,7 +4,7 @@
 namespace codepage {
 
 // A UTF-16 document is held as UTF-8, so that CR, LF and the blanks stay single bytes that no
-// character holds; loading and saving convert (Utf16FileReader, Utf16FileBytes). Nothing of the
+// character holds; loading and saving convert (Utf16FileReader, Utf16FileWriter). Nothing of the
 // file is lost: a lone surrogate is held as the three bytes UTF-8 would give its value
 // (ED A0-BF 80-BF), and a last byte that completes no unit as F8-FB 80-BF; well-formed UTF-8
 // has neither, and both show as undecodable characters.
