@@ -34,6 +34,13 @@ constexpr unsigned char ToLower(unsigned char b) {
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
+// The eight bytes at p as a word.
+inline std::uint64_t WordAt(const void* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
 // The bytes of word below limit (limit at most 0x80).
 constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned char limit) {
     return (word - kEveryByte * limit) & ~word & kHighBits;
@@ -51,9 +58,7 @@ inline std::size_t FindStop(const char* text, std::size_t from, std::size_t leng
                             StopMask stopMask, IsStop isStop) {
     std::size_t i = from;
     for (; i + 8 <= length; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + i, sizeof word);
-        const std::uint64_t mask = stopMask(word);
+        const std::uint64_t mask = stopMask(WordAt(text + i));
         if (mask == 0)
             continue;
         std::size_t j = i;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Ascii.h"
+#include "CodePage.h"
 
 namespace filenames {
 
@@ -38,6 +39,24 @@ std::string SavedName(std::string_view chosen) {
 
 bool IsHtmlName(std::string_view chosen) {
     return SameText(Extension(chosen), ".htm");
+}
+
+std::string ReadablePath(std::string_view path) {
+    std::string readable;
+    for (;;) {
+        const std::size_t separator = path.find('/');
+        const std::string_view part = path.substr(0, separator);
+        codepage::Utf8Checker utf8;
+        utf8.Feed(part);
+        if (utf8.Malformed() || utf8.Cut())
+            readable += codepage::ToUtf8(CodePage::Gbk, part);
+        else
+            readable += part;
+        if (separator == std::string_view::npos)
+            return readable;
+        readable += '/';
+        path.remove_prefix(separator + 1);
+    }
 }
 
 } // namespace filenames

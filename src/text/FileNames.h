@@ -24,4 +24,8 @@ std::string SavedName(std::string_view chosen);
 // Whether save-as writes the chosen name as an HTML page.
 bool IsHtmlName(std::string_view chosen);
 
+// A path's bytes as UTF-8 to show: each part between separators that is not UTF-8 is read as
+// GBK, as names written on Windows are (unpacked from a zip, say).
+std::string ReadablePath(std::string_view path);
+
 } // namespace filenames

@@ -1,7 +1,12 @@
 #include "CodePage.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
+#include "Ascii.h"
 #include "Utf8Walks.h"
 
 namespace codepage {
@@ -41,40 +46,116 @@ template struct Utf16<CodePage::Utf16Be, true>;
 
 // ---- Files ----------------------------------------------------------------------------------
 
-char16_t Utf16FileReader::UnitAt(const unsigned char* p) const {
-    return static_cast<char16_t>(bigEndian_ ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
+namespace {
+
+template <bool BigEndian> char16_t FileUnitAt(const unsigned char* p) {
+    return static_cast<char16_t>(BigEndian ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
 }
 
-void Utf16FileReader::AppendUnit(std::string& out, char16_t unit) {
-    if (pendingHigh_ != 0) {
-        const char16_t high = std::exchange(pendingHigh_, 0);
-        if (IsSurrogate(unit) && !IsHighSurrogate(unit)) {
-            Utf8::Append(out, SurrogatePairCodePoint(high, unit));
-            return;
-        }
-        Utf8::Append(out, high); // alone
+template <bool BigEndian> char* PutFileUnit(char* out, char16_t unit) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    out[0] = BigEndian ? high : low;
+    out[1] = BigEndian ? low : high;
+    return out + 2;
+}
+
+// Whether the four units at p are all ASCII.
+template <bool BigEndian> bool AreAsciiUnits(const unsigned char* p) {
+    // The bits, in the file's byte order, that an ASCII unit has clear.
+    constexpr std::uint64_t kNotAscii =
+        BigEndian
+            ? std::bit_cast<std::uint64_t>(
+                  std::array<unsigned char, 8>{0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80})
+            : std::bit_cast<std::uint64_t>(
+                  std::array<unsigned char, 8>{0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF});
+    return (ascii::WordAt(p) & kNotAscii) == 0;
+}
+
+// Writes the bytes a unit gives at out, or holds a high surrogate back in pendingHigh; past them.
+char* PutUnit(char* out, char16_t unit, char16_t& pendingHigh) {
+    if (pendingHigh != 0) {
+        const char16_t high = std::exchange(pendingHigh, 0);
+        if (IsSurrogate(unit) && !IsHighSurrogate(unit))
+            return Utf8::Put(out, SurrogatePairCodePoint(high, unit));
+        out = Utf8::Put(out, high); // alone
     }
-    if (IsHighSurrogate(unit))
-        pendingHigh_ = unit;
-    else
-        Utf8::Append(out, unit);
+    if (IsHighSurrogate(unit)) {
+        pendingHigh = unit;
+        return out;
+    }
+    return Utf8::Put(out, unit);
 }
 
-std::string Utf16FileReader::Feed(std::string_view part) {
-    std::string out;
-    out.reserve(part.size() * 3 / 2 + 4);
+template <bool BigEndian>
+char* PutUnitsInOrder(char* out, std::string_view units, char16_t& pendingHigh) {
+    const auto* p = reinterpret_cast<const unsigned char*>(units.data());
+    const std::size_t n = units.size();
+    char16_t pending = pendingHigh; // kept apart from what out may point to
+    for (std::size_t i = 0; i < n;) {
+        const char16_t unit = FileUnitAt<BigEndian>(p + i);
+        if (unit < 0x80 && pending == 0 && i + 8 <= n && AreAsciiUnits<BigEndian>(p + i)) {
+            for (std::size_t k = BigEndian ? 1 : 0; k < 8; k += 2)
+                *out++ = static_cast<char>(p[i + k]);
+            i += 8;
+        } else {
+            out = PutUnit(out, unit, pending);
+            i += 2;
+        }
+    }
+    pendingHigh = pending;
+    return out;
+}
+
+template <bool BigEndian> char* PutFileBytes(char* end, std::string_view documentBytes) {
+    using Held = Utf16Le; // both orders hold the same bytes
+    const auto* p = reinterpret_cast<const unsigned char*>(documentBytes.data());
+    const std::size_t n = documentBytes.size();
+    for (std::size_t pos = 0; pos < n;) {
+        // ASCII and plain three-byte characters, without a branch on which of them comes.
+        if (const bool isAscii = p[pos] < 0x80;
+            pos + 3 <= n && (isAscii || IsPlainThreeByteChar(p + pos, 3))) {
+            end = PutFileUnit<BigEndian>(end, isAscii ? p[pos] : PlainThreeByteUnit(p + pos));
+            pos += isAscii ? 1 : 3;
+        } else {
+            const std::size_t length = Held::CharLength(documentBytes, pos);
+            if (Held::IsOddByte(p + pos, length)) {
+                *end++ = static_cast<char>(Held::OddByteValue(p + pos));
+            } else if (const char32_t cp = Held::Decode(documentBytes, pos, length).codePoint;
+                       cp < 0x10000) {
+                end = PutFileUnit<BigEndian>(end, static_cast<char16_t>(cp));
+            } else {
+                end = PutFileUnit<BigEndian>(end, HighSurrogateOf(cp));
+                end = PutFileUnit<BigEndian>(end, LowSurrogateOf(cp));
+            }
+            pos += length;
+        }
+    }
+    return end;
+}
+
+} // namespace
+
+char* Utf16FileReader::PutUnits(char* out, std::string_view units) {
+    return bigEndian_ ? PutUnitsInOrder<true>(out, units, pendingHigh_)
+                      : PutUnitsInOrder<false>(out, units, pendingHigh_);
+}
+
+std::string_view Utf16FileReader::Feed(std::string_view part) {
+    // A unit gives at most three bytes, and a high surrogate held back from before three more.
+    converted_.resize(std::max(converted_.size(), (part.size() / 2 + 1) * 3 + 3));
+    char* const out = converted_.data();
+    char* end = out;
     if (!carry_.empty() && !part.empty()) {
         carry_ += part[0];
         part.remove_prefix(1);
-        AppendUnit(out, UnitAt(reinterpret_cast<const unsigned char*>(carry_.data())));
+        end = PutUnits(end, carry_);
         carry_.clear();
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(part.data());
     const std::size_t whole = part.size() & ~std::size_t(1);
-    for (std::size_t i = 0; i < whole; i += 2)
-        AppendUnit(out, UnitAt(p + i));
+    end = PutUnits(end, part.substr(0, whole));
     carry_.append(part.substr(whole));
-    return out;
+    return {out, static_cast<std::size_t>(end - out)};
 }
 
 std::string Utf16FileReader::Finish() {
@@ -90,31 +171,13 @@ std::string Utf16FileReader::Finish() {
     return out;
 }
 
-std::string Utf16FileBytes(bool bigEndian, std::string_view documentBytes) {
-    using Held = Utf16Le; // both orders hold the same bytes
-    std::string out;
-    out.reserve(documentBytes.size() * 2);
-    const auto put = [&](char16_t unit) {
-        const auto high = static_cast<char>(unit >> 8);
-        const auto low = static_cast<char>(unit & 0xFF);
-        out += bigEndian ? high : low;
-        out += bigEndian ? low : high;
-    };
-    const auto* p = reinterpret_cast<const unsigned char*>(documentBytes.data());
-    for (std::size_t pos = 0; pos < documentBytes.size();) {
-        const std::size_t length = Held::CharLength(documentBytes, pos);
-        if (Held::IsOddByte(p + pos, length)) {
-            out += static_cast<char>(Held::OddByteValue(p + pos));
-        } else if (const char32_t cp = Held::Decode(documentBytes, pos, length).codePoint;
-                   cp < 0x10000) {
-            put(static_cast<char16_t>(cp));
-        } else {
-            put(HighSurrogateOf(cp));
-            put(LowSurrogateOf(cp));
-        }
-        pos += length;
-    }
-    return out;
+std::string_view Utf16FileWriter::Convert(std::string_view documentBytes) {
+    // No character of the document gives more than twice its bytes.
+    converted_.resize(std::max(converted_.size(), documentBytes.size() * 2));
+    char* const out = converted_.data();
+    char* const end = bigEndian_ ? PutFileBytes<true>(out, documentBytes)
+                                 : PutFileBytes<false>(out, documentBytes);
+    return {out, static_cast<std::size_t>(end - out)};
 }
 
 } // namespace codepage

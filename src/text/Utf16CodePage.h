@@ -4,7 +4,7 @@
 namespace codepage {
 
 // A UTF-16 document is held as UTF-8, so that CR, LF and the blanks stay single bytes that no
-// character holds; loading and saving convert (Utf16FileReader, Utf16FileBytes). Nothing of the
+// character holds; loading and saving convert (Utf16FileReader, Utf16FileWriter). Nothing of the
 // file is lost: a lone surrogate is held as the three bytes UTF-8 would give its value
 // (ED A0-BF 80-BF), and a last byte that completes no unit as F8-FB 80-BF; well-formed UTF-8
 // has neither, and both show as undecodable characters.
@@ -65,22 +65,33 @@ using Utf16Be = Utf16<CodePage::Utf16Be, true>;
 class Utf16FileReader {
 public:
     explicit Utf16FileReader(bool bigEndian) : bigEndian_(bigEndian) {}
-    // The document's bytes for the units completed so far.
-    std::string Feed(std::string_view part);
+    // The document's bytes for the units completed by this part, valid until the next call.
+    std::string_view Feed(std::string_view part);
     // The bytes for what is held back at the end of the file: a lone high surrogate, an odd
     // byte.
     std::string Finish();
 
 private:
-    char16_t UnitAt(const unsigned char* p) const;
-    void AppendUnit(std::string& out, char16_t unit);
+    // Writes the document's bytes for whole units at out; past them.
+    char* PutUnits(char* out, std::string_view units);
 
     bool bigEndian_;
     std::string carry_;        // a byte of a unit cut between parts
+    std::string converted_;    // room for Feed's bytes, kept from part to part
     char16_t pendingHigh_ = 0; // a high surrogate whose partner may follow
 };
 
-// The file's bytes (after its mark) for a UTF-16 document's bytes.
-std::string Utf16FileBytes(bool bigEndian, std::string_view documentBytes);
+// Writes a UTF-16 document's bytes, given in parts that end between characters, as its file's
+// bytes (after its mark).
+class Utf16FileWriter {
+public:
+    explicit Utf16FileWriter(bool bigEndian) : bigEndian_(bigEndian) {}
+    // The file's bytes for a part of the document, valid until the next call.
+    std::string_view Convert(std::string_view documentBytes);
+
+private:
+    bool bigEndian_;
+    std::string converted_; // room for the bytes, kept from part to part
+};
 
 } // namespace codepage

@@ -48,6 +48,26 @@ struct Utf8 {
     static std::size_t Utf16Length(std::string_view bytes);
 
     static void Append(std::string& out, char32_t codePoint);
+    // Writes the code point's bytes (one to four) at out; past them.
+    static char* Put(char* out, char32_t codePoint) {
+        const auto put = [&out](char32_t byte) { *out++ = static_cast<char>(byte); };
+        if (codePoint < 0x80) {
+            put(codePoint);
+        } else if (codePoint < 0x800) {
+            put(0xC0 | codePoint >> 6);
+            put(0x80 | (codePoint & 0x3F));
+        } else if (codePoint < 0x10000) {
+            put(0xE0 | codePoint >> 12);
+            put(0x80 | (codePoint >> 6 & 0x3F));
+            put(0x80 | (codePoint & 0x3F));
+        } else {
+            put(0xF0 | codePoint >> 18);
+            put(0x80 | (codePoint >> 12 & 0x3F));
+            put(0x80 | (codePoint >> 6 & 0x3F));
+            put(0x80 | (codePoint & 0x3F));
+        }
+        return out;
+    }
 };
 
 // Whether bytes fed in parts of any size are well-formed UTF-8, and whether they hold a

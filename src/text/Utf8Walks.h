@@ -23,6 +23,10 @@ inline bool IsPlainThreeByteChar(const unsigned char* p, std::size_t available) 
            Utf8::IsContinuation(p[1]) && Utf8::IsContinuation(p[2]);
 }
 
+inline char16_t PlainThreeByteUnit(const unsigned char* p) {
+    return static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+}
+
 // Past the run of such characters that starts at p[i].
 inline std::size_t PastPlainThreeByteRun(const unsigned char* p, std::size_t i, std::size_t n) {
     do

@@ -202,11 +202,14 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, cons
     return edit;
 }
 
-QStringList LocalFiles(const QMimeData* data) {
-    QStringList paths;
+// The dropped files' paths as their bytes: the URL keeps the bytes of a name that is not UTF-8,
+// which its decoded form would lose.
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                                .toStdString());
     return paths;
 }
 
@@ -460,13 +463,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!LocalFiles(event->mimeData()).isEmpty())
+    if (!LocalFiles(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const QStringList paths = LocalFiles(event->mimeData());
-    if (paths.isEmpty())
+    const std::vector<std::string> paths = LocalFiles(event->mimeData());
+    if (paths.empty())
         return;
     event->acceptProposedAction();
     // Handled after the drop has finished, as the shell's message was, so a long load does not

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EditorModel.h"
@@ -68,7 +69,8 @@ public:
     // Files (file1_files.cpp).
     void ButtonopentxtClick();
     void fileNameDblClick();
-    void WMDropFiles(const QStringList& paths);
+    // The dropped files' paths, as their bytes.
+    void WMDropFiles(const std::vector<std::string>& paths);
     void btnOpenClick();
     void btnOKClick();
     void N12Click();
@@ -139,15 +141,18 @@ private:
     void LayOutFigures();
     void ShowFigures(const QString& lineCount, const QString& maxCol, const QString& caret);
     // Files (file1_files.cpp).
-    void OpenPath(const QString& path, const QString& shownName);
+    void OpenPath(const std::string& path, const std::string& shownName);
     bool LoadFileDir();
-    bool MayOverwrite(const QString& target, bool documentsPath);
-    void NoteSaved(const QString& target);
+    std::string FileDirPath() const;
+    bool MayOverwrite(const std::string& target, bool documentsPath);
+    void NoteSaved(const std::string& target);
 
     hint::ColourGenerator labelColours_;    // Timer2Timer's colours, the same at every start
     std::unique_ptr<BalloonHint> lastHint_; // hidden, for a screen reader still asking about it
     // The file the document came from, as loaded or last saved there.
     textfile::LoadReport documentFile_;
+    // The bytes of the path fileDir shows: a name that is not UTF-8 is shown read as GBK.
+    std::string fileDirBytes_;
     // A load is under way: it lets the window answer, but no other load or save may start.
     bool loading_ = false;
 };

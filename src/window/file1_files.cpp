@@ -9,8 +9,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "CodePage.h"
@@ -34,17 +36,42 @@ QString FromPathBytes(std::string_view bytes) {
     return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-std::filesystem::path PathOf(const QString& path) {
-    return PathBytes(path);
-}
-
-QString TrimmedPath(const QString& path) {
-    return FromPathBytes(text::Trim(PathBytes(path)));
+// How the path fields show a path: readable even where its bytes are GBK.
+QString ShownPath(std::string_view bytes) {
+    return QString::fromStdString(filenames::ReadablePath(bytes));
 }
 
 // What the file-name field shows for a path: its name without extension.
-QString ShownName(const QString& path) {
-    return FromPathBytes(filenames::WithoutExtension(filenames::NamePart(PathBytes(path))));
+QString ShownName(std::string_view path) {
+    return ShownPath(filenames::WithoutExtension(filenames::NamePart(path)));
+}
+
+// The entry of folder whose name Qt reads as name.
+std::optional<std::string> EntryReadAs(const std::string& folder, const QString& name) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string entryName = entry->path().filename().string();
+        if (FromPathBytes(entryName) == name)
+            return entryName;
+    }
+    return std::nullopt;
+}
+
+// Qt reads a name that is not UTF-8 with U+FFFD in place of its bytes, so the path a dialog gives
+// names no file then; each such part is the entry of its folder that Qt reads the same.
+std::string ChosenPathBytes(const QString& chosen) {
+    std::string bytes;
+    const QStringList parts = chosen.split('/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            bytes += '/';
+        const std::string folder = bytes.empty() ? "." : bytes;
+        const bool lossy = parts[i].contains(QChar::ReplacementCharacter);
+        bytes +=
+            (lossy ? EntryReadAs(folder, parts[i]) : std::nullopt).value_or(PathBytes(parts[i]));
+    }
+    return bytes;
 }
 
 // The editor's text a piece at a time, so that saving needs no copy of the whole text. Pieces
@@ -68,14 +95,13 @@ textfile::ByteSource FileBytesOf(const EditorModel& editor) {
         mark = codepage::ByteOrderMark(editor.DocumentCodePage());
     const CodePage cp = editor.DocumentCodePage();
     const bool utf16 = cp == CodePage::Utf16Le || cp == CodePage::Utf16Be;
-    return [mark, text = TextOf(editor), utf16, bigEndian = cp == CodePage::Utf16Be,
-            units = std::string()]() mutable -> std::string_view {
+    const codepage::Utf16FileWriter writer(cp == CodePage::Utf16Be);
+    return [mark, text = TextOf(editor), utf16, units = writer]() mutable -> std::string_view {
         if (!mark.empty())
             return std::exchange(mark, {});
         if (!utf16)
             return text();
-        units = codepage::Utf16FileBytes(bigEndian, text());
-        return units;
+        return units.Convert(text());
     };
 }
 
@@ -150,12 +176,12 @@ void TForm1::ButtonopentxtClick() {
     const std::optional<QString> chosen = CurrentPlatform().OpenFile(this, dialog);
     if (!chosen)
         return;
-    const QString path = TrimmedPath(*chosen);
-    if (path.isEmpty())
+    const std::string path = text::Trim(ChosenPathBytes(*chosen));
+    if (path.empty())
         return;
     if (!Timer1->isActive())
         Timer1->start();
-    OpenPath(path, ShownName(path));
+    OpenPath(path, path);
 }
 
 void TForm1::fileNameDblClick() {
@@ -164,28 +190,37 @@ void TForm1::fileNameDblClick() {
 
 // Refused during an insertion run, like the open command: the run must not go on over a
 // document replaced under it.
-void TForm1::WMDropFiles(const QStringList& paths) {
+void TForm1::WMDropFiles(const std::vector<std::string>& paths) {
     if (!bt_add->isEnabled())
         return;
-    QString dropped;
-    for (const QString& path : paths)
+    std::string dropped;
+    for (const std::string& path : paths)
         dropped += "\r\n" + path;
-    OpenPath(TrimmedPath(dropped), ShownName(dropped));
+    OpenPath(text::Trim(dropped), dropped);
 }
 
-// The loader reads the path the field holds. A load the user cancels leaves both fields, like the
-// document, as they were, so that saving never writes the old document over the new file.
-void TForm1::OpenPath(const QString& path, const QString& shownName) {
+// The loader reads the path the field holds; named is the path fileName takes the name of. A
+// load the user cancels leaves both fields, like the document, as they were, so that saving never
+// writes the old document over the new file.
+void TForm1::OpenPath(const std::string& path, const std::string& named) {
     if (loading_)
         return;
     const QString previousDir = fileDir->text();
     const QString previousName = fileName->text();
-    fileDir->setText(path);
-    fileName->setText(shownName);
+    std::string previousBytes = std::exchange(fileDirBytes_, path);
+    fileDir->setText(ShownPath(path));
+    fileName->setText(ShownName(named));
     if (!LoadFileDir()) {
+        fileDirBytes_ = std::move(previousBytes);
         fileDir->setText(previousDir);
         fileName->setText(previousName);
     }
+}
+
+// The bytes of the path fileDir shows.
+std::string TForm1::FileDirPath() const {
+    const QString shown = fileDir->text();
+    return shown == ShownPath(fileDirBytes_) ? fileDirBytes_ : PathBytes(shown);
 }
 
 void TForm1::btnOpenClick() {
@@ -206,7 +241,7 @@ bool TForm1::LoadFileDir() {
         CurrentPlatform().StartProgress(this, "正在读取文件……按 Esc 键可取消");
     textfile::LoadReport loaded;
     try {
-        if (!AppendFileLines(mFile, PathOf(fileDir->text()), &loaded, ProgressOf(progress.get()))) {
+        if (!AppendFileLines(mFile, FileDirPath(), &loaded, ProgressOf(progress.get()))) {
             previous.PutBack(mFile);
             return false;
         }
@@ -221,39 +256,41 @@ bool TForm1::LoadFileDir() {
 // Asks before a save over the document's file would lose what the document lacks of it, or
 // changes made to it since it was loaded or saved. documentsPath: target is the path it was
 // loaded from.
-bool TForm1::MayOverwrite(const QString& target, bool documentsPath) {
+bool TForm1::MayOverwrite(const std::string& target, bool documentsPath) {
     const std::optional<textfile::FileStamp>& was = documentFile_.stamp;
-    const std::optional<textfile::FileStamp> now = textfile::StampOf(PathOf(target));
+    const std::optional<textfile::FileStamp> now = textfile::StampOf(target);
     if (!was || !now || !(documentsPath || now->SameFile(*was)))
         return true;
-    if (now->SameFile(*was) && !documentFile_.Complete() && !AskLoss(this, target, documentFile_))
+    if (now->SameFile(*was) && !documentFile_.Complete() &&
+        !AskLoss(this, ShownPath(target), documentFile_))
         return false;
-    return *now == *was || AskChanged(this, target);
+    return *now == *was || AskChanged(this, ShownPath(target));
 }
 
 // The file now holds the whole document.
-void TForm1::NoteSaved(const QString& target) {
-    documentFile_ = {textfile::StampOf(PathOf(target))};
+void TForm1::NoteSaved(const std::string& target) {
+    documentFile_ = {textfile::StampOf(target)};
 }
 
 void TForm1::btnOKClick() {
     if (loading_)
         return;
-    QString target = TrimmedPath(fileDir->text());
+    std::string target = text::Trim(FileDirPath());
     if (mFile.IsBlank()) {
         Refuse("内容不能为空！", mFileView);
         return;
     }
-    const bool documentsPath = !target.isEmpty();
+    const bool documentsPath = !target.empty();
     if (!documentsPath) {
         const std::optional<QString> chosen = AskSaveName(*this, {"*.txt", "*.sql"});
         if (!chosen)
             return;
-        target = SaveDialog1.fileName = FromPathBytes(filenames::SavedName(PathBytes(*chosen)));
+        target = filenames::SavedName(PathBytes(*chosen));
+        SaveDialog1.fileName = FromPathBytes(target);
     }
     if (!MayOverwrite(target, documentsPath))
         return;
-    textfile::WriteFile(PathOf(target), FileBytesOf(mFile));
+    textfile::WriteFile(target, FileBytesOf(mFile));
     if (documentsPath)
         NoteSaved(target);
     CurrentPlatform().MessageBox(this, "保存成功！", "提示", Platform::Icon::Information);
@@ -270,21 +307,21 @@ void TForm1::N12Click() {
     if (!chosen)
         return;
     const std::string name = PathBytes(*chosen);
-    SaveDialog1.fileName = FromPathBytes(filenames::SavedName(name));
+    const std::string target = filenames::SavedName(name);
+    SaveDialog1.fileName = FromPathBytes(target);
     if (filenames::IsHtmlName(name)) {
         const std::string page = filenames::ChangeExtension(name, ".htm");
-        if (!MayOverwrite(FromPathBytes(page), false))
+        if (!MayOverwrite(page, false))
             return;
         const textfile::ScratchFile source(TextOf(mFile));
         StrFunc->TextToHtml(source.Path(), page, mFile.DocumentCodePage());
     } else {
-        const QString target = SaveDialog1.fileName;
-        const std::optional<textfile::FileStamp> now = textfile::StampOf(PathOf(target));
+        const std::optional<textfile::FileStamp> now = textfile::StampOf(target);
         const bool documentsFile =
             now && documentFile_.stamp && now->SameFile(*documentFile_.stamp);
         if (!MayOverwrite(target, false))
             return;
-        textfile::WriteFile(PathOf(target), FileBytesOf(mFile));
+        textfile::WriteFile(target, FileBytesOf(mFile));
         if (documentsFile)
             NoteSaved(target);
     }

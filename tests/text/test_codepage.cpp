@@ -264,7 +264,7 @@ TEST(Utf16Files, ReadAsTheDocumentHoldsThemAndWrittenBackByteForByte) {
             const std::string file = Units(c.units, bigEndian) + c.tail;
             for (std::size_t partSize = 1; partSize <= 5; ++partSize)
                 EXPECT_EQ(ReadUtf16(bigEndian, file, partSize), c.document) << partSize;
-            EXPECT_EQ(Utf16FileBytes(bigEndian, c.document), file);
+            EXPECT_EQ(Utf16FileWriter(bigEndian).Convert(c.document), file);
         }
     }
 }
@@ -280,12 +280,80 @@ TEST(Utf16Files, AnyBytesSurviveReadingAndWriting) {
             c = static_cast<char>(pieces[random() % std::size(pieces)]);
         for (const bool bigEndian : {false, true}) {
             const std::string document = ReadUtf16(bigEndian, file, 1 + round % 4);
-            ASSERT_EQ(Utf16FileBytes(bigEndian, document), file) << testing::PrintToString(file);
+            ASSERT_EQ(Utf16FileWriter(bigEndian).Convert(document), file)
+                << testing::PrintToString(file);
             const CodePage cp = bigEndian ? CodePage::Utf16Be : CodePage::Utf16Le;
             const std::u16string units = ToUtf16(cp, document);
             ASSERT_EQ(units.size() - file.size() % 2, file.size() / 2);
             ASSERT_EQ(FromUtf16(cp, units.substr(0, file.size() / 2)),
                       ReadUtf16(bigEndian, file.substr(0, file.size() / 2 * 2), 64));
+        }
+    }
+}
+
+// The document a UTF-16 file gives, read a unit at a time.
+std::string DocumentReadUnitByUnit(bool bigEndian, std::string_view file) {
+    const auto unitAt = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(file[2 * i]);
+        const auto second = static_cast<unsigned char>(file[2 * i + 1]);
+        return static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    };
+    std::string document;
+    const std::size_t units = file.size() / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+        const char16_t unit = unitAt(i);
+        if (IsHighSurrogate(unit) && i + 1 < units && IsSurrogate(unitAt(i + 1)) &&
+            !IsHighSurrogate(unitAt(i + 1)))
+            Utf8::Append(document, SurrogatePairCodePoint(unit, unitAt(++i)));
+        else
+            Utf8::Append(document, unit);
+    }
+    if (file.size() % 2 == 1) {
+        const auto odd = static_cast<unsigned char>(file.back());
+        document += static_cast<char>(0xF8 | odd >> 6);
+        document += static_cast<char>(0x80 | (odd & 0x3F));
+    }
+    return document;
+}
+
+// Long mixed texts, so that runs of ASCII units of every length meet every other kind of unit at
+// every alignment, read and written in parts of any size (written parts end between characters).
+TEST(Utf16Files, LongMixedTextsReadAsUnitByUnitAndWriteBackUnchanged) {
+    std::mt19937 random(2024);
+    const char16_t others[] = {0x80,   0x7FF,  0x800,  u'中',  u'，',  0xD7FF, 0xE000,
+                               0xFFFF, 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xFEFF};
+    for (int round = 0; round < 300; ++round) {
+        std::u16string units;
+        while (units.size() < 200) {
+            for (std::size_t run = random() % 12; run > 0; --run)
+                units += static_cast<char16_t>(random() % 0x80);
+            units += others[random() % std::size(others)];
+        }
+        for (const bool bigEndian : {false, true}) {
+            std::string file;
+            for (const char16_t unit : units) {
+                const char bytes[2] = {static_cast<char>(unit & 0xFF),
+                                       static_cast<char>(unit >> 8)};
+                file += bigEndian ? bytes[1] : bytes[0];
+                file += bigEndian ? bytes[0] : bytes[1];
+            }
+            file.resize(file.size() - round % 2); // a cut last unit, every other round
+            SCOPED_TRACE(testing::PrintToString(file));
+            const std::string document = DocumentReadUnitByUnit(bigEndian, file);
+            ASSERT_EQ(ReadUtf16(bigEndian, file, 1 + random() % 40), document);
+            ASSERT_EQ(ReadUtf16(bigEndian, file, file.size()), document);
+
+            Utf16FileWriter writer(bigEndian);
+            std::string written;
+            for (std::size_t at = 0; at < document.size();) {
+                std::size_t end = at;
+                for (std::size_t wanted = at + 1 + random() % 50;
+                     end < wanted && end < document.size();)
+                    end += Utf16Le::CharLength(document, end);
+                written += writer.Convert(std::string_view(document).substr(at, end - at));
+                at = end;
+            }
+            ASSERT_EQ(written, file);
         }
     }
 }

@@ -61,4 +61,23 @@ TEST(FileNames, ExtensionRuleOfTheSaveCommands) {
     }
 }
 
+// Each part of a path on its own: UTF-8 parts as they are, others read as GBK.
+TEST(FileNames, ReadablePathReadsEachPartThatIsNotUtf8AsGbk) {
+    struct Case {
+        std::string path, readable;
+    };
+    const Case cases[] = {
+        {"/tmp/a.txt", "/tmp/a.txt"},
+        {"/tmp/数据.txt", "/tmp/数据.txt"},
+        {"/tmp/\xCA\xFD\xBE\xDD.txt", "/tmp/数据.txt"},
+        {"/用户/\xCA\xFD\xBE\xDD/数据.sql", "/用户/数据/数据.sql"},
+        {"\xD6\xD0", "中"},
+        {"/a/\xE6\x95", "/a/鏁"}, // UTF-8 cut short is no UTF-8
+        {"", ""},
+        {"//", "//"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadablePath(c.path), c.readable) << c.path;
+}
+
 } // namespace

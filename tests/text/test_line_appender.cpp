@@ -116,7 +116,9 @@ TEST_F(LineAppenderTest, AUtf16FileIsTakenWholeAndWrittenBackByteForByte) {
         EXPECT_EQ(editor.DocumentCodePage(), CodePage::Utf16Le);
         EXPECT_TRUE(editor.HasByteOrderMark());
         EXPECT_EQ(editor.WholeText(), c.text);
-        EXPECT_EQ("\xFF\xFE" + codepage::Utf16FileBytes(false, editor.WholeText()), c.bytes);
+        EXPECT_EQ("\xFF\xFE" +
+                      std::string(codepage::Utf16FileWriter(false).Convert(editor.WholeText())),
+                  c.bytes);
         EXPECT_NO_THROW(editor.Check());
     }
     WriteBytes(scratch.Path() / "t.txt", std::string("\xFE\xFF\x4E\x2D\x00\x0A", 6));

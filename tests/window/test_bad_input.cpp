@@ -110,7 +110,8 @@ protected:
         form.Buttonopentxt->click();
     }
     void Drop(TForm1& form, const fs::path& path) {
-        RunHandler([&] { form.WMDropFiles({Q(path)}); }); // as the window's drop event runs it
+        RunHandler(
+            [&] { form.WMDropFiles({path.string()}); }); // as the window's drop event runs it
     }
     void SaveTo(TForm1& form, const fs::path& path) {
         form.fileDir->setText(Q(path)); // as a load leaves it

@@ -1,9 +1,14 @@
 // Loading a document (open command, double click, dropped files) and saving it (save, save as).
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,58 @@ protected:
     const fs::path dir = scratch.Path();
 };
 
+// A name in GBK bytes (unpacked from a Windows zip) opens, shows readable and is saved back under
+// the very same bytes; a UTF-8 name as always. Dropped, the name comes as a URL; chosen in the
+// dialog, as Qt reads it (U+FFFD in place of bytes that are not UTF-8).
+TEST_F(Files, NamesInGbkBytesOpenShowReadableAndSaveUnderTheSameBytes) {
+    struct Case {
+        const char* what;
+        std::string folder, name; // bytes
+        QString shownPath, shownName;
+    };
+    const Case cases[] = {
+        {"GBK", "", "\xCA\xFD\xBE\xDD.txt", "/数据.txt", "数据"},
+        {"UTF-8", "", "数据.txt", "/数据.txt", "数据"},
+        {"GBK in a GBK folder", "\xD6\xD0", "\xCA\xFD\xBE\xDD.sql", "/中/数据.sql", "数据"},
+    };
+    const std::function<void(const std::string&)> ways[] = {
+        [&](const std::string& path) {
+            QMimeData data;
+            data.setData("text/uri-list", QUrl::fromLocalFile("/").toEncoded() +
+                                              QByteArray(path.data() + 1).toPercentEncoding("/") +
+                                              "\r\n");
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            static_cast<QObject&>(form).event(&drop); // as the window gets it
+            QCoreApplication::processEvents();
+        },
+        [&](const std::string& path) {
+            platform.openAnswers = {QFile::decodeName(QByteArray::fromStdString(path))};
+            form.Buttonopentxt->click();
+        },
+    };
+    for (const Case& c : cases) {
+        for (const auto& open : ways) {
+            SCOPED_TRACE(c.what);
+            platform.messages.clear();
+            const fs::path folder = dir / c.folder;
+            fs::create_directories(folder);
+            const std::string path = (folder / c.name).string();
+            WriteBytes(path, "a\r\n");
+            const std::vector<std::string> before = Entries(folder);
+
+            open(path);
+            EXPECT_EQ(form.fileDir->text(), Q(dir) + c.shownPath);
+            EXPECT_EQ(form.fileName->text(), c.shownName);
+            ASSERT_EQ(form.mFile.WholeText(), "a\r\n");
+            form.mFile.SetWholeText("b\r\n");
+            form.btnOK->click();
+            EXPECT_EQ(ReadBytes(path), "b\r\n");
+            EXPECT_EQ(Entries(folder), before);
+            ExpectMessage("保存成功！", "提示", Platform::Icon::Information);
+        }
+    }
+}
+
 TEST_F(Files, OpenCommandLoadsTheChosenFile) {
     WriteBytes(dir / "notes.2021.txt", std::string("a\n\nb\r\nc\0d\r\n\xD6\xD0", 13));
     FillInputs();
@@ -145,7 +202,7 @@ TEST_F(Files, NothingOpensDuringAnInsertionRun) {
     platform.openAnswers = {Q(dir / "a.txt")};
     form.ButtonopentxtClick();
     form.fileNameDblClick();
-    form.WMDropFiles({Q(dir / "a.txt")});
+    form.WMDropFiles({(dir / "a.txt").string()});
     EXPECT_TRUE(platform.openDialogs.empty());
     EXPECT_EQ(Current(), before);
 }
@@ -153,7 +210,7 @@ TEST_F(Files, NothingOpensDuringAnInsertionRun) {
 TEST_F(Files, DroppedFileIsLoaded) {
     WriteBytes(dir / "drop.sql", "select 1;\r\n");
     FillInputs();
-    form.WMDropFiles({Q(dir / "drop.sql")});
+    form.WMDropFiles({(dir / "drop.sql").string()});
     EXPECT_EQ(form.fileDir->text(), Q(dir / "drop.sql"));
     EXPECT_EQ(form.fileName->text(), "drop");
     EXPECT_EQ(form.mFile.WholeText(), "select 1;\r\n");
@@ -178,10 +235,12 @@ TEST_F(Files, LoadFailuresAreReportedAndLeaveTheNewPathAndAnEmptyEditor) {
              f.Buttonopentxt->click();
          },
          Q(dir / "no" / "x.txt"), "x", "Invalid filename."},
-        {[&](TForm1& f, FakePlatform&) { RunHandler([&] { f.WMDropFiles({Q(dir)}); }); }, Q(dir),
-         Q(dir.filename()), "File access denied."},
+        {[&](TForm1& f, FakePlatform&) { RunHandler([&] { f.WMDropFiles({dir.string()}); }); },
+         Q(dir), Q(dir.filename()), "File access denied."},
         {[&](TForm1& f, FakePlatform&) {
-             RunHandler([&] { f.WMDropFiles({Q(dir / "a.txt"), Q(dir / "b.txt")}); });
+             RunHandler([&] {
+                 f.WMDropFiles({(dir / "a.txt").string(), (dir / "b.txt").string()});
+             });
          },
          Q(dir / "a.txt") + "\r\n" + Q(dir / "b.txt"), "b", "Invalid filename."},
     };
@@ -220,12 +279,12 @@ TEST_F(Files, SaveWritesTheLoadedFileBackInPlace) {
         crLf += std::to_string(row) + ",\xCE\xC4\r\n";
     WriteBytes(dir / "data.csv", crLf);
     WriteBytes(dir / "lf.txt", "a\nb\n");
-    form.WMDropFiles({Q(dir / "data.csv")});
+    form.WMDropFiles({(dir / "data.csv").string()});
     form.btnOK->click();
     EXPECT_EQ(ReadBytes(dir / "data.csv"), crLf);
     ExpectMessage("保存成功！", "提示", Platform::Icon::Information);
 
-    form.WMDropFiles({Q(dir / "lf.txt")});
+    form.WMDropFiles({(dir / "lf.txt").string()});
     form.btnOKClick();
     EXPECT_EQ(ReadBytes(dir / "lf.txt"), "a\r\nb\r\n");
     EXPECT_TRUE(platform.saveDialogs.empty());
@@ -239,7 +298,7 @@ TEST_F(Files, AUtf8FileTakesContentAtCharacterColumnsAndKeepsEveryByte) {
     for (const std::string& start : {std::string(), mark}) {
         SCOPED_TRACE(start.size());
         WriteBytes(dir / "u.sql", start + "values('中文😀', 1);\n('值', 2);\n");
-        form.WMDropFiles({Q(dir / "u.sql")});
+        form.WMDropFiles({(dir / "u.sql").string()});
         form.Timer1Timer();
         EXPECT_EQ(form.Label7->text(), "19"); // 18 columns, 😀 two of them
         form.ComboBox1->setEditText("10,12"); // before 文, and inside 😀: before it
@@ -401,7 +460,7 @@ TEST_F(Files, SavingOverAFileTheDocumentLacksPartOfAsksFirst) {
     using namespace std::string_literals;
     const std::string bytes = "a\0b\r\nc\r\n"s;
     WriteBytes(dir / "t.txt", bytes);
-    form.WMDropFiles({Q(dir / "t.txt")});
+    form.WMDropFiles({(dir / "t.txt").string()});
     const QString question = "文件“" + Q(dir / "t.txt") +
                              "”打开时有 2 字节因 NUL 字符未读入，保存将使文件丢失这些内容。\r\n"
                              "仍要保存吗？";
@@ -446,7 +505,7 @@ TEST_F(Files, SavingOverAFileChangedSinceItWasLoadedAsksFirst) {
     };
     for (const auto& change : changes) {
         WriteBytes(dir / "t.txt", "old\r\n");
-        form.WMDropFiles({Q(dir / "t.txt")});
+        form.WMDropFiles({(dir / "t.txt").string()});
         form.mFile.AppendLine("mine");
         form.btnOKClick(); // saved: the file is the document's again
         EXPECT_TRUE(platform.questions.empty());
@@ -471,10 +530,10 @@ TEST_F(Files, SavingOverAFileChangedSinceItWasLoadedAsksFirst) {
 TEST_F(Files, ACancelledLoadKeepsTheDocumentBeforeIt) {
     WriteBytes(dir / "first.txt", "first\r\n");
     WriteBytes(dir / "big.txt", std::string(3'000'000, 'b'));
-    form.WMDropFiles({Q(dir / "first.txt")});
+    form.WMDropFiles({(dir / "first.txt").string()});
     form.mFile.AppendLine("edited");
     platform.cancelProgressAt = 2;
-    form.WMDropFiles({Q(dir / "big.txt")});
+    form.WMDropFiles({(dir / "big.txt").string()});
     EXPECT_EQ(platform.progressSteps, 2);
     EXPECT_EQ(platform.progressTexts,
               QStringList({"正在读取文件……按 Esc 键可取消", "正在读取文件……按 Esc 键可取消"}));
@@ -495,9 +554,9 @@ TEST_F(Files, NothingIsLoadedOrSavedDuringALoad) {
     platform.onProgress = [&] {
         form.btnOKClick();
         form.N12Click();
-        form.WMDropFiles({Q(dir / "other.txt")});
+        form.WMDropFiles({(dir / "other.txt").string()});
     };
-    form.WMDropFiles({Q(dir / "big.txt")});
+    form.WMDropFiles({(dir / "big.txt").string()});
     EXPECT_EQ(platform.progressSteps, 3);
     EXPECT_EQ(form.mFile.TextLength(), 3'000'002);
     EXPECT_EQ(form.fileDir->text(), Q(dir / "big.txt"));

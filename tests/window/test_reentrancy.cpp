@@ -209,7 +209,7 @@ protected:
     void Drop() {
         const bool refused = InsertionRunning();
         const Loaded before = Current();
-        form.WMDropFiles({dropped});
+        form.WMDropFiles({dropped.toStdString()});
         if (refused) {
             EXPECT_EQ(Current(), before) << "a drop replaced the document under the run";
         }
