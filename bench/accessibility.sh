@@ -2,7 +2,9 @@
 # CPU time per keystroke typed into the real window, with and without an assistive-technology
 # client on the AT-SPI bus, and the CPU time the program still uses after the last key; then,
 # with the client, a pass of "增加内容" over the file: how long it takes, the events it is told
-# with, and how long the Tab pressed after it takes to reach the client as a focus change.
+# with, and how long the Tab pressed after it takes to reach the client as a focus change; and
+# how long the client waits for the editor's whole text, as a screen reader asks for it after
+# a letter key inserts text (Orca does; it gives up after 0.8 s).
 # Usage: accessibility.sh [BUILD_DIR [FILE]]; KEYS keystrokes per run (200).
 # Each run: its own X server and session bus, the accessibility bus launched, the file opened
 # through the open dialog, the caret put at the start or the end of the file, KEYS letters typed
@@ -118,6 +120,35 @@ run() { # run CLIENT(yes/no) WHERE(start/end/pass): prints one result line
             kill %1 %2 2>/dev/null || true
             exit
         fi
+        if [ "$where" = whole ]; then
+            /usr/bin/python3 - <<"PY"
+import time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+
+def editor(node):
+    if node.get_role() == Atspi.Role.TEXT and node.get_name() == "文件内容":
+        return node
+    for i in range(node.get_child_count()):
+        found = editor(node.get_child_at_index(i))
+        if found:
+            return found
+
+
+desktop = Atspi.get_desktop(0)
+apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+text = next(filter(None, map(editor, apps)))
+started = time.time_ns()
+characters = len(text.get_text(0, -1))
+print("reader yes whole  whole_text_read_s %.2f  characters %d" %
+      ((time.time_ns() - started) / 1e9, characters))
+PY
+            kill $pid 2>/dev/null
+            kill %1 %2 2>/dev/null || true
+            exit
+        fi
         xdotool mousemove --window "$window" 150 300 click 1
         [ "$where" = end ] && xdotool key --window "$window" ctrl+End || xdotool key --window "$window" ctrl+Home
         settle >/dev/null
@@ -151,4 +182,6 @@ for where in start end; do
 done
 echo "== a pass of \"增加内容\" at column 2 over $(basename "$file"), with the client"
 run yes pass
+echo "== the editor's whole text read by the client"
+run yes whole
 rm -f "$reader"
