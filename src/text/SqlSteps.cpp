@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "HugePages.h"
 #include "TextRules.h"
 
 namespace {
@@ -123,7 +124,7 @@ std::string DoubledQuotes(CodePage cp, std::string_view text) {
 std::string UniqueLines(std::string_view lines) {
     SeenLines seen;
     std::string result;
-    result.reserve(lines.size());
+    hugepages::Reserve(result, lines.size());
     bool first = true;
     ForEachLine(lines, [&](std::string_view line, bool) {
         if (!seen.Insert(line))
@@ -138,7 +139,7 @@ std::string UniqueLines(std::string_view lines) {
 
 std::string LinesJoinedEveryN(std::string_view lines, std::int64_t n, std::string_view separator) {
     std::string result;
-    result.reserve(lines.size() + LineCountAtMost(lines) * separator.size());
+    hugepages::Reserve(result, lines.size() + LineCountAtMost(lines) * separator.size());
     std::int64_t inGroup = 0;
     ForEachLine(lines, [&](std::string_view line, bool last) {
         result += line;
@@ -156,8 +157,8 @@ std::string LinesJoinedEveryN(std::string_view lines, std::int64_t n, std::strin
 
 std::string LineInsertedEveryN(std::string_view lines, std::int64_t n, std::string_view line) {
     std::string result;
-    result.reserve(lines.size() + LineCountAtMost(lines) / static_cast<std::size_t>(n) *
-                                      (line.size() + kLineBreak.size()));
+    hugepages::Reserve(result, lines.size() + LineCountAtMost(lines) / static_cast<std::size_t>(n) *
+                                                  (line.size() + kLineBreak.size()));
     std::int64_t inGroup = 0;
     ForEachLine(lines, [&](std::string_view current, bool last) {
         result += current;

@@ -9,6 +9,7 @@
 #include "Ascii.h"
 #include "CodePage.h"
 #include "EdgeMode.h"
+#include "HugePages.h"
 #include "TextFile.h"
 #include "TextRules.h"
 
@@ -24,7 +25,7 @@ const std::string kLineBreak = "\r\n";
 template <typename Remove>
 std::string RemoveSingleByteChars(CodePage cp, std::string_view s, Remove remove) {
     std::string result;
-    result.reserve(s.size());
+    hugepages::Reserve(result, s.size());
     std::size_t kept = 0; // start of the run not yet copied
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t length = codepage::CharLength(cp, s, i);
@@ -41,7 +42,7 @@ std::string RemoveSingleByteChars(CodePage cp, std::string_view s, Remove remove
 // The text that lineText appends for each line of the editor, first to last.
 template <typename LineText> std::string JoinedLines(EditorModel& editor, LineText lineText) {
     std::string result;
-    result.reserve(static_cast<std::size_t>(editor.TextLength()) + 2);
+    hugepages::Reserve(result, static_cast<std::size_t>(editor.TextLength()) + 2);
     const LineIndex n = editor.LineCount();
     for (LineIndex i = 0; i < n; ++i)
         lineText(result, i, editor.LineAt(i));

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "CodePage.h"
+#include "HugePages.h"
 #include "TextRules.h"
 
 namespace {
@@ -89,7 +90,7 @@ std::string TextStorage::Range(Offset a, Offset b) const {
     std::string out;
     if (b <= a)
         return out;
-    out.reserve(static_cast<std::size_t>(b - a));
+    hugepages::Reserve(out, static_cast<std::size_t>(b - a));
     const auto gap = static_cast<Offset>(text_.gapStart());
     if (a < gap)
         out.append(text_.front() + a, static_cast<std::size_t>(std::min(b, gap) - a));
