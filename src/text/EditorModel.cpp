@@ -514,6 +514,14 @@ std::string EditorModel::TextRange(Offset start, Offset end) const {
     end = std::clamp<Offset>(end, 0, d->text.Length());
     return d->text.Range(start, end);
 }
+std::string_view EditorModel::TextInPlace(Offset start, Offset end) {
+    start = std::clamp<Offset>(start, 0, d->text.Length());
+    end = std::clamp<Offset>(end, start, d->text.Length());
+    return d->text.InPlace(start, end);
+}
+std::string_view EditorModel::WholeTextInPlace() {
+    return d->text.InPlace(0, d->text.Length());
+}
 
 Offset EditorModel::CharStartAt(Offset p) const {
     p = std::clamp<Offset>(p, 0, d->text.Length());

@@ -48,14 +48,17 @@ LineIndex TextStorage::PieceOfUtf16(std::int64_t index) const {
     return lo;
 }
 
-void TextStorage::MovePieceGap(LineIndex pos) {
-    const Offset length = Length();
-    const std::int64_t units = utf16Length_;
-    // Absolute start <-> distance from the end: the conversion is its own inverse.
-    pieces_.moveGap(static_cast<std::size_t>(pos), [length, units](Piece& p) {
+// Absolute start <-> distance from the end, for a piece that crosses the piece gap: the
+// conversion is its own inverse.
+auto TextStorage::CrossingPieceGap() const {
+    return [length = Length(), units = utf16Length_](Piece& p) {
         p.start = length - p.start;
         p.utf16Start = units - p.utf16Start;
-    });
+    };
+}
+
+void TextStorage::MovePieceGap(LineIndex pos) {
+    pieces_.moveGap(static_cast<std::size_t>(pos), CrossingPieceGap());
 }
 
 bool TextStorage::StepGapsTowards(Offset p, Offset maxBytes, LineIndex maxPieces) {
@@ -86,6 +89,16 @@ std::int64_t TextStorage::Utf16Into(LineIndex i, Offset p) const {
 }
 
 // Appended, not written over a zero-filled string: a long line is written once.
+std::string_view TextStorage::InPlace(Offset a, Offset b) {
+    const auto gap = static_cast<Offset>(text_.gapStart());
+    if (a < gap && gap < b)
+        MoveGap(gap - a < b - gap ? a : b);
+    const char* bytes = b <= static_cast<Offset>(text_.gapStart())
+                            ? text_.front() + a
+                            : text_.back() + (a - static_cast<Offset>(text_.gapStart()));
+    return {bytes, static_cast<std::size_t>(b - a)};
+}
+
 std::string TextStorage::Range(Offset a, Offset b) const {
     std::string out;
     if (b <= a)
@@ -163,10 +176,9 @@ PieceSplice TextStorage::Replace(Offset a, Offset b, std::string_view s) {
     const std::int64_t prefixUtf16 = Utf16Into(p0, left);
     const std::int64_t suffixUtf16 = Utf16After(p1, right);
 
-    MovePieceGap(p0);
-    pieces_.eraseAfterGap(static_cast<std::size_t>(p1 - p0 + 1));
-    text_.moveGap(static_cast<std::size_t>(a));
-    text_.eraseAfterGap(static_cast<std::size_t>(b - a));
+    pieces_.erase(static_cast<std::size_t>(p0), static_cast<std::size_t>(p1 + 1),
+                  CrossingPieceGap());
+    text_.erase(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
     text_.insertAtGap(s.data(), s.size());
     text_.reserveGap(kByteRoom);
     const Offset newRight = right + static_cast<Offset>(s.size()) - (b - a);
