@@ -89,16 +89,6 @@ std::int64_t TextStorage::Utf16Into(LineIndex i, Offset p) const {
 }
 
 // Appended, not written over a zero-filled string: a long line is written once.
-std::string_view TextStorage::InPlace(Offset a, Offset b) {
-    const auto gap = static_cast<Offset>(text_.gapStart());
-    if (a < gap && gap < b)
-        MoveGap(gap - a < b - gap ? a : b);
-    const char* bytes = b <= static_cast<Offset>(text_.gapStart())
-                            ? text_.front() + a
-                            : text_.back() + (a - static_cast<Offset>(text_.gapStart()));
-    return {bytes, static_cast<std::size_t>(b - a)};
-}
-
 std::string TextStorage::Range(Offset a, Offset b) const {
     std::string out;
     if (b <= a)
@@ -112,6 +102,16 @@ std::string TextStorage::Range(Offset a, Offset b) const {
         out.append(text_.back() + (from - gap), static_cast<std::size_t>(b - from));
     }
     return out;
+}
+
+std::string_view TextStorage::InPlace(Offset a, Offset b) {
+    const auto gap = static_cast<Offset>(text_.gapStart());
+    if (a < gap && gap < b)
+        MoveGap(gap - a < b - gap ? a : b);
+    const char* bytes = b <= static_cast<Offset>(text_.gapStart())
+                            ? text_.front() + a
+                            : text_.back() + (a - static_cast<Offset>(text_.gapStart()));
+    return {bytes, static_cast<std::size_t>(b - a)};
 }
 
 bool TextStorage::Equals(std::string_view s) const {
