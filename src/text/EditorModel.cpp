@@ -18,11 +18,13 @@ constexpr LineIndex kGapStepPieces = 64 << 10;
 
 enum class UndoKind { Empty, Record, Keep };
 
-// One undo entry: at pos, `removed` was replaced by `inserted`.
+// One undo entry: at pos, `removed` was replaced by the `inserted` bytes that follow. Those
+// are still in the text, as every other change replaces or empties the entry, so they are
+// not copied.
 struct UndoEntry {
     Offset pos = 0;
     std::string removed;
-    std::string inserted;
+    Offset inserted = 0;
 };
 
 // The edits of a one-step transaction so far: the span [entry.pos, spanEnd) of the text holds
@@ -179,7 +181,7 @@ struct EditorModel::Impl {
         if (editDepth > 0 && editRule == UndoRule::NotUndoable)
             kind = UndoKind::Empty;
         if (kind == UndoKind::Record) {
-            undo = {a, text.Range(a, b), std::string(s)};
+            undo = {a, text.Range(a, b), static_cast<Offset>(s.size())};
             hasUndo = true;
         } else if (kind == UndoKind::Empty) {
             hasUndo = false;
@@ -190,7 +192,7 @@ struct EditorModel::Impl {
     void Group(Offset a, Offset b, std::string_view s) {
         UndoEntry& e = group.entry;
         if (!group.any) {
-            group = {true, {a, text.Range(a, b), {}}, b};
+            group = {true, {a, text.Range(a, b), 0}, b};
         } else {
             if (a < e.pos) {
                 e.removed.insert(0, text.Range(a, e.pos));
@@ -207,7 +209,7 @@ struct EditorModel::Impl {
     // each change has emptied it already.
     void EndGroup() {
         if (editRule == UndoRule::OneStep && group.any) {
-            group.entry.inserted = text.Range(group.entry.pos, group.spanEnd);
+            group.entry.inserted = group.spanEnd - group.entry.pos;
             undo = std::move(group.entry);
             hasUndo = true;
             typingRun = false; // typing after it starts an entry of its own
@@ -375,10 +377,9 @@ void EditorModel::TypeText(std::string_view s) {
         return;
     const Offset a = SelectionStart();
     const Offset b = a + SelectionLength();
-    const bool extend = d->typingRun && d->hasUndo && a == b &&
-                        d->undo.pos + static_cast<Offset>(d->undo.inserted.size()) == a;
+    const bool extend = d->typingRun && d->hasUndo && a == b && d->undo.pos + d->undo.inserted == a;
     if (extend) {
-        d->undo.inserted.append(s);
+        d->undo.inserted += static_cast<Offset>(s.size());
         d->Edit(OnChange, a, b, s, UndoKind::Keep);
     } else {
         d->Edit(OnChange, a, b, s, UndoKind::Record);
@@ -412,9 +413,9 @@ void EditorModel::UndoLastChange() {
         return;
     UndoEntry entry = std::move(d->undo);
     const Offset a = entry.pos;
-    const Offset b = a + static_cast<Offset>(entry.inserted.size());
-    const bool changes = entry.removed != entry.inserted;
-    d->undo = {a, entry.inserted, entry.removed};
+    const Offset b = a + entry.inserted;
+    d->undo = {a, d->text.Range(a, b), static_cast<Offset>(entry.removed.size())};
+    const bool changes = d->undo.removed != entry.removed;
     if (!changes) {
         d->typingRun = false;
         return;
@@ -512,6 +513,14 @@ std::string EditorModel::TextRange(Offset start, Offset end) const {
     start = std::clamp<Offset>(start, 0, d->text.Length());
     end = std::clamp<Offset>(end, 0, d->text.Length());
     return d->text.Range(start, end);
+}
+std::string_view EditorModel::TextInPlace(Offset start, Offset end) {
+    start = std::clamp<Offset>(start, 0, d->text.Length());
+    end = std::clamp<Offset>(end, start, d->text.Length());
+    return d->text.InPlace(start, end);
+}
+std::string_view EditorModel::WholeTextInPlace() {
+    return d->text.InPlace(0, d->text.Length());
 }
 
 Offset EditorModel::CharStartAt(Offset p) const {

@@ -148,6 +148,10 @@ public:
     std::int64_t MaxPieceUtf16Length() const;         // longest piece in UTF-16 code units
     Offset MaxPieceLength() const;                    // longest piece in bytes
     std::string TextRange(Offset start, Offset end) const;
+    // The same bytes where they stand, without copying them; valid until the next change or
+    // IdleStep. Not const: the text's gap moves out of them.
+    std::string_view TextInPlace(Offset start, Offset end);
+    std::string_view WholeTextInPlace();
     // Start of the character holding offset p (p itself unless it is a second byte). Commands
     // may still put an end between the CR and LF of a line break; views keep the caret off it.
     Offset CharStartAt(Offset p) const;

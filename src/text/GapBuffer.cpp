@@ -2,17 +2,11 @@
 
 #include <sys/mman.h>
 
+#include "HugePages.h"
+
 namespace gapbuffer {
-namespace {
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-void AskForHugePages(void* block, std::size_t bytes) {
-    if (bytes >= kHugePage)
-        ::madvise(block, bytes, MADV_HUGEPAGE); // only advice: ordinary pages do as well
-}
-
-} // namespace
+using hugepages::kHugePage;
 
 void* Remap(void* block, std::size_t oldBytes, std::size_t newBytes) {
     void* grown = block ? ::mremap(block, oldBytes, newBytes, MREMAP_MAYMOVE)
@@ -20,7 +14,7 @@ void* Remap(void* block, std::size_t oldBytes, std::size_t newBytes) {
                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (grown == MAP_FAILED)
         throw std::bad_alloc();
-    AskForHugePages(grown, newBytes);
+    hugepages::Ask(grown, newBytes);
     return grown;
 }
 

@@ -69,8 +69,19 @@ public:
         gapStart_ = pos;
     }
 
-    // Removes count elements right after the gap.
-    void eraseAfterGap(std::size_t count) { gapLength_ += count; }
+    // Removes the elements [from, to) and leaves the gap at from. Only the elements kept are
+    // moved, each through convert as in moveGap.
+    template <typename Convert> void erase(std::size_t from, std::size_t to, Convert convert) {
+        if (gapStart_ < from)
+            moveGap(from, convert);
+        else if (gapStart_ > to)
+            moveGap(to, convert);
+        gapLength_ += to - from;
+        gapStart_ = from;
+    }
+    void erase(std::size_t from, std::size_t to) {
+        erase(from, to, [](T&) {});
+    }
     // Inserts elements at the gap's start (the gap then starts after them).
     void insertAtGap(const T* items, std::size_t count) {
         if (count == 0)

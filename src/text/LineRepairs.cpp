@@ -169,7 +169,7 @@ void BracketContent(EditorModel& document) {
 // history alone.
 void ReplaceEverywhere(EditorModel& document, std::string_view find, std::string_view replacement) {
     document.SetWholeText(
-        ReplaceAll(document.DocumentCodePage(), document.WholeText(), find, replacement));
+        ReplaceAll(document.DocumentCodePage(), document.WholeTextInPlace(), find, replacement));
 }
 
 } // namespace text

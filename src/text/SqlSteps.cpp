@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "HugePages.h"
 #include "TextRules.h"
 
 namespace {
@@ -93,8 +94,9 @@ Range LinesToStepOn(const EditorModel& editor) {
     return {editor.LineStartOffset(editor.LineFromOffset(start)), LineEnd(editor, last)};
 }
 
-// after in place of the bytes `before` at start, as one change recorded for undo. Work on a
-// selection leaves what replaced it selected, so the user sees what changed.
+// after in place of the bytes `before` at start, as one change recorded for undo; before may be
+// the text's own bytes, as it is read only until the change. Work on a selection leaves what
+// replaced it selected, so the user sees what changed.
 void Replace(EditorModel& editor, Offset start, std::string_view before, std::string_view after,
              bool reselect) {
     if (after == before)
@@ -108,7 +110,7 @@ void Replace(EditorModel& editor, Offset start, std::string_view before, std::st
 template <typename Step> void StepOnLines(EditorModel& editor, Step step) {
     const bool selected = editor.SelectionLength() > 0;
     const Range range = LinesToStepOn(editor);
-    const std::string before = editor.TextRange(range.start, range.end);
+    const std::string_view before = editor.TextInPlace(range.start, range.end);
     Replace(editor, range.start, before, step(before), selected);
 }
 
@@ -123,7 +125,7 @@ std::string DoubledQuotes(CodePage cp, std::string_view text) {
 std::string UniqueLines(std::string_view lines) {
     SeenLines seen;
     std::string result;
-    result.reserve(lines.size());
+    hugepages::Reserve(result, lines.size());
     bool first = true;
     ForEachLine(lines, [&](std::string_view line, bool) {
         if (!seen.Insert(line))
@@ -138,7 +140,7 @@ std::string UniqueLines(std::string_view lines) {
 
 std::string LinesJoinedEveryN(std::string_view lines, std::int64_t n, std::string_view separator) {
     std::string result;
-    result.reserve(lines.size() + LineCountAtMost(lines) * separator.size());
+    hugepages::Reserve(result, lines.size() + LineCountAtMost(lines) * separator.size());
     std::int64_t inGroup = 0;
     ForEachLine(lines, [&](std::string_view line, bool last) {
         result += line;
@@ -156,8 +158,8 @@ std::string LinesJoinedEveryN(std::string_view lines, std::int64_t n, std::strin
 
 std::string LineInsertedEveryN(std::string_view lines, std::int64_t n, std::string_view line) {
     std::string result;
-    result.reserve(lines.size() + LineCountAtMost(lines) / static_cast<std::size_t>(n) *
-                                      (line.size() + kLineBreak.size()));
+    hugepages::Reserve(result, lines.size() + LineCountAtMost(lines) / static_cast<std::size_t>(n) *
+                                                  (line.size() + kLineBreak.size()));
     std::int64_t inGroup = 0;
     ForEachLine(lines, [&](std::string_view current, bool last) {
         result += current;
@@ -174,9 +176,11 @@ std::string LineInsertedEveryN(std::string_view lines, std::int64_t n, std::stri
 
 void DoubleQuotes(EditorModel& editor) {
     const bool selected = editor.SelectionLength() > 0;
-    const std::string before = selected ? editor.SelectedText() : editor.WholeText();
-    Replace(editor, selected ? editor.SelectionStart() : 0, before,
-            DoubledQuotes(editor.DocumentCodePage(), before), selected);
+    const Offset start = selected ? editor.SelectionStart() : 0;
+    const std::string_view before =
+        selected ? editor.TextInPlace(start, start + editor.SelectionLength())
+                 : editor.WholeTextInPlace();
+    Replace(editor, start, before, DoubledQuotes(editor.DocumentCodePage(), before), selected);
 }
 
 void RemoveDuplicateLines(EditorModel& editor) {

@@ -9,6 +9,7 @@
 #include "Ascii.h"
 #include "CodePage.h"
 #include "EdgeMode.h"
+#include "HugePages.h"
 #include "TextFile.h"
 #include "TextRules.h"
 
@@ -24,7 +25,7 @@ const std::string kLineBreak = "\r\n";
 template <typename Remove>
 std::string RemoveSingleByteChars(CodePage cp, std::string_view s, Remove remove) {
     std::string result;
-    result.reserve(s.size());
+    hugepages::Reserve(result, s.size());
     std::size_t kept = 0; // start of the run not yet copied
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t length = codepage::CharLength(cp, s, i);
@@ -41,7 +42,7 @@ std::string RemoveSingleByteChars(CodePage cp, std::string_view s, Remove remove
 // The text that lineText appends for each line of the editor, first to last.
 template <typename LineText> std::string JoinedLines(EditorModel& editor, LineText lineText) {
     std::string result;
-    result.reserve(static_cast<std::size_t>(editor.TextLength()) + 2);
+    hugepages::Reserve(result, static_cast<std::size_t>(editor.TextLength()) + 2);
     const LineIndex n = editor.LineCount();
     for (LineIndex i = 0; i < n; ++i)
         lineText(result, i, editor.LineAt(i));
@@ -58,8 +59,8 @@ void ChangeSelectionCase(TStringFunction& functions, EditorModel& editor,
         editor.SetSelection(start, length);
     } else {
         editor.SelectWholeText();
-        functions.ReplaceSelection(editor,
-                                   changeCase(editor.DocumentCodePage(), editor.WholeText()));
+        functions.ReplaceSelection(
+            editor, changeCase(editor.DocumentCodePage(), editor.WholeTextInPlace()));
     }
 }
 
@@ -112,8 +113,9 @@ void TStringFunction::DeleteBlankLines(EditorModel& editor) {
 
 void TStringFunction::DeleteSpaces(EditorModel& editor) {
     const CodePage cp = editor.DocumentCodePage();
-    const std::string noSpaces = text::ReplaceAll(
-        cp, text::ReplaceAll(cp, editor.WholeText(), " ", ""), codepage::FromUtf8(cp, "　"), "");
+    const std::string noSpaces =
+        text::ReplaceAll(cp, text::ReplaceAll(cp, editor.WholeTextInPlace(), " ", ""),
+                         codepage::FromUtf8(cp, "　"), "");
     editor.SelectWholeText();
     ReplaceSelection(editor, noSpaces);
 }
@@ -122,15 +124,15 @@ void TStringFunction::DeleteSpaces(EditorModel& editor) {
 // text instead of ten. A pass per digit would remove the same bytes, but where removing one
 // digit joins a lead byte and other digits into a four-byte character that the text never had.
 void TStringFunction::DeleteDigits(EditorModel& editor) {
-    editor.SetWholeText(
-        RemoveSingleByteChars(editor.DocumentCodePage(), editor.WholeText(), ascii::IsDigit));
+    editor.SetWholeText(RemoveSingleByteChars(editor.DocumentCodePage(), editor.WholeTextInPlace(),
+                                              ascii::IsDigit));
 }
 
 // Removing a letter that stands as a character of its own never joins or splits the characters
 // around it, so one pass removes what a pass per letter would.
 void TStringFunction::DeleteLetters(EditorModel& editor) {
-    editor.SetWholeText(
-        RemoveSingleByteChars(editor.DocumentCodePage(), editor.WholeText(), ascii::IsLetter));
+    editor.SetWholeText(RemoveSingleByteChars(editor.DocumentCodePage(), editor.WholeTextInPlace(),
+                                              ascii::IsLetter));
 }
 
 void TStringFunction::SelectionToUpper(EditorModel& editor) {
@@ -234,7 +236,7 @@ std::int32_t TStringFunction::CountMultiByteChars(std::string_view text) {
 // Trimming removes only bytes that none of the three counts counts.
 std::string TStringFunction::StatisticsReport(EditorModel& editor) {
     const std::string content =
-        codepage::ToAnsi(editor.DocumentCodePage(), text::Trim(editor.WholeText()));
+        codepage::ToAnsi(editor.DocumentCodePage(), text::Trim(editor.WholeTextInPlace()));
     return "\r\n1.非汉字字符个数：" + text::NumberToText(CountVisibleAscii(content)) +
            "\r\n2.汉字字符个数：" + text::NumberToText(CountHighBytes(content)) +
            "\r\n3.汉字个数：" + text::NumberToText(CountMultiByteChars(content));

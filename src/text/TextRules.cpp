@@ -7,6 +7,7 @@
 #include "AppError.h"
 #include "Ascii.h"
 #include "CodePage.h"
+#include "HugePages.h"
 
 namespace text {
 namespace {
@@ -54,6 +55,19 @@ bool ReadDecimal(std::string_view digits, std::uint64_t limit, std::uint64_t& va
     return ReadDigits(digits, 10, value) && value <= limit;
 }
 
+// Room for s with every match of a non-empty pattern replaced, overlapping ones counted too:
+// growing the result as it fills would copy it to fresh memory again.
+std::size_t ReplacedSizeAtMost(std::string_view s, std::string_view pattern,
+                               std::string_view replacement) {
+    if (replacement.size() <= pattern.size())
+        return s.size();
+    std::size_t hits = 0;
+    for (std::size_t at = s.find(pattern); at != std::string_view::npos;
+         at = s.find(pattern, at + 1))
+        ++hits;
+    return s.size() + hits * (replacement.size() - pattern.size());
+}
+
 } // namespace
 
 std::string Trim(std::string_view s) {
@@ -94,7 +108,7 @@ std::string ReplaceAll(CodePage cp, std::string_view s, std::string_view pattern
     if (pattern.empty())
         return std::string(s);
     std::string result;
-    result.reserve(s.size());
+    hugepages::Reserve(result, ReplacedSizeAtMost(s, pattern, replacement));
     std::size_t copied = 0;   // s before this is in result
     std::size_t from = 0;     // where the search goes on
     std::size_t boundary = 0; // a character start at or after copied, so no walk is repeated

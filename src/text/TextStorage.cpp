@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "CodePage.h"
+#include "HugePages.h"
 #include "TextRules.h"
 
 namespace {
@@ -47,14 +48,17 @@ LineIndex TextStorage::PieceOfUtf16(std::int64_t index) const {
     return lo;
 }
 
-void TextStorage::MovePieceGap(LineIndex pos) {
-    const Offset length = Length();
-    const std::int64_t units = utf16Length_;
-    // Absolute start <-> distance from the end: the conversion is its own inverse.
-    pieces_.moveGap(static_cast<std::size_t>(pos), [length, units](Piece& p) {
+// Absolute start <-> distance from the end, for a piece that crosses the piece gap: the
+// conversion is its own inverse.
+auto TextStorage::CrossingPieceGap() const {
+    return [length = Length(), units = utf16Length_](Piece& p) {
         p.start = length - p.start;
         p.utf16Start = units - p.utf16Start;
-    });
+    };
+}
+
+void TextStorage::MovePieceGap(LineIndex pos) {
+    pieces_.moveGap(static_cast<std::size_t>(pos), CrossingPieceGap());
 }
 
 bool TextStorage::StepGapsTowards(Offset p, Offset maxBytes, LineIndex maxPieces) {
@@ -89,7 +93,7 @@ std::string TextStorage::Range(Offset a, Offset b) const {
     std::string out;
     if (b <= a)
         return out;
-    out.reserve(static_cast<std::size_t>(b - a));
+    hugepages::Reserve(out, static_cast<std::size_t>(b - a));
     const auto gap = static_cast<Offset>(text_.gapStart());
     if (a < gap)
         out.append(text_.front() + a, static_cast<std::size_t>(std::min(b, gap) - a));
@@ -98,6 +102,16 @@ std::string TextStorage::Range(Offset a, Offset b) const {
         out.append(text_.back() + (from - gap), static_cast<std::size_t>(b - from));
     }
     return out;
+}
+
+std::string_view TextStorage::InPlace(Offset a, Offset b) {
+    const auto gap = static_cast<Offset>(text_.gapStart());
+    if (a < gap && gap < b)
+        MoveGap(gap - a < b - gap ? a : b);
+    const char* bytes = b <= static_cast<Offset>(text_.gapStart())
+                            ? text_.front() + a
+                            : text_.back() + (a - static_cast<Offset>(text_.gapStart()));
+    return {bytes, static_cast<std::size_t>(b - a)};
 }
 
 bool TextStorage::Equals(std::string_view s) const {
@@ -162,10 +176,9 @@ PieceSplice TextStorage::Replace(Offset a, Offset b, std::string_view s) {
     const std::int64_t prefixUtf16 = Utf16Into(p0, left);
     const std::int64_t suffixUtf16 = Utf16After(p1, right);
 
-    MovePieceGap(p0);
-    pieces_.eraseAfterGap(static_cast<std::size_t>(p1 - p0 + 1));
-    text_.moveGap(static_cast<std::size_t>(a));
-    text_.eraseAfterGap(static_cast<std::size_t>(b - a));
+    pieces_.erase(static_cast<std::size_t>(p0), static_cast<std::size_t>(p1 + 1),
+                  CrossingPieceGap());
+    text_.erase(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
     text_.insertAtGap(s.data(), s.size());
     text_.reserveGap(kByteRoom);
     const Offset newRight = right + static_cast<Offset>(s.size()) - (b - a);

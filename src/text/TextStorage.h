@@ -95,6 +95,9 @@ public:
     std::int64_t Utf16After(LineIndex i, Offset p) const { return Utf16Of(i) - Utf16Into(i, p); }
 
     std::string Range(Offset a, Offset b) const;
+    // The bytes [a, b) where they stand, valid until the next change or gap move; the byte gap
+    // moves out of them the shorter way.
+    std::string_view InPlace(Offset a, Offset b);
     // Whether the text is s, without copying it.
     bool Equals(std::string_view s) const;
     // Whether every byte is 0x00-0x20, without copying the text.
@@ -135,6 +138,7 @@ private:
     bool Holds(LineIndex i, Offset p) const {
         return i >= 0 && i < Pieces() && Start(i) <= p && (i + 1 == Pieces() || p < Start(i + 1));
     }
+    auto CrossingPieceGap() const;
     void MovePieceGap(LineIndex pos);
     void RecomputeMax() const;
 

@@ -128,6 +128,29 @@ TEST(EditorModel, SetWholeTextWithTheSameTextDoesNothing) {
     EXPECT_EQ(m.SelectionStart(), 0);
 }
 
+// Reading in place clamps as reading a copy does, an end before the start giving nothing, and
+// leaves the text and the history alone.
+TEST(EditorModel, TextInPlaceReadsWhatTextRangeReads) {
+    const struct {
+        Offset start, end;
+        std::string_view expected;
+    } cases[] = {{0, 8, "ab\r\ncd\r\n"}, {2, 5, "\r\nc"}, {-3, 1, "a"},
+                 {6, 99, "\r\n"},        {5, 3, ""},      {8, 8, ""}};
+    for (const auto& c : cases) {
+        EditorModel m;
+        m.SetWholeText("ab\r\ncd");
+        m.SetSelection(6, 0);
+        m.TypeText("\r\n");
+        m.SetSelection(3, 0); // the gap stands inside the text
+        EXPECT_EQ(m.TextInPlace(c.start, c.end), c.expected) << c.start << ".." << c.end;
+        EXPECT_EQ(m.TextRange(c.start, c.end), c.expected) << c.start << ".." << c.end;
+        EXPECT_EQ(m.WholeTextInPlace(), "ab\r\ncd\r\n");
+        EXPECT_NO_THROW(m.Check());
+        m.UndoLastChange();
+        EXPECT_EQ(m.WholeText(), "ab\r\ncd");
+    }
+}
+
 TEST(EditorModel, UndoTogglesAndIsEmptiedByLineOperations) {
     EditorModel m;
     m.SetWholeText("old");

@@ -66,7 +66,7 @@ TYPED_TEST_SUITE(GapBufferOf, ElementTypes);
 TYPED_TEST(GapBufferOf, EmptyStaysEmpty) {
     GapBuffer<TypeParam> buffer;
     buffer.moveGap(0);
-    buffer.eraseAfterGap(0);
+    buffer.erase(0, 0);
     buffer.insertAtGap(nullptr, 0);
     buffer.clear();
     EXPECT_EQ(buffer.size(), 0u);
@@ -83,7 +83,7 @@ TYPED_TEST(GapBufferOf, OneElementOnEitherSideOfTheGap) {
     buffer.moveGap(0);
     EXPECT_EQ(buffer.backSize(), 1u);
     EXPECT_EQ(Contents(buffer), std::vector{item});
-    buffer.eraseAfterGap(1);
+    buffer.erase(0, 1);
     EXPECT_TRUE(Contents(buffer).empty());
     buffer.pushAtGap(item);
     EXPECT_EQ(Contents(buffer), std::vector{item});
@@ -118,8 +118,7 @@ TYPED_TEST(GapBufferOf, EraseAtEveryPositionFromEverySide) {
                                                     << at << ", " << count << " out");
                     GapBuffer<TypeParam> buffer;
                     Fill(buffer, n, origin);
-                    buffer.moveGap(at);
-                    buffer.eraseAfterGap(count);
+                    buffer.erase(at, at + count);
 
                     std::vector<TypeParam> expected = Items<TypeParam>(0, n);
                     expected.erase(expected.begin() + at, expected.begin() + at + count);
@@ -153,6 +152,32 @@ TEST(GapBuffer, MovingTheGapConvertsExactlyTheElementsThatCrossIt) {
         }
 }
 
+// Erasing moves only the elements kept that lie between the gap and the erased range.
+TEST(GapBuffer, ErasingConvertsOnlyTheKeptElementsThatCrossTheGap) {
+    constexpr std::size_t n = 6;
+    for (std::size_t origin = 0; origin <= n; ++origin)
+        for (std::size_t from = 0; from <= n; ++from)
+            for (std::size_t to = from; to <= n; ++to) {
+                SCOPED_TRACE(testing::Message()
+                             << "gap from " << origin << ", [" << from << ", " << to << ") out");
+                GapBuffer<Wide> buffer;
+                Fill(buffer, n, origin);
+                std::vector<std::int64_t> crossed;
+                buffer.erase(from, to, [&crossed](Wide& item) { crossed.push_back(item.index); });
+
+                std::vector<std::int64_t> expectedCrossed;
+                const std::size_t low = origin < from ? origin : std::min(to, origin);
+                const std::size_t high = origin < from ? from : origin;
+                for (std::size_t i = low; i < high; ++i)
+                    expectedCrossed.push_back(static_cast<std::int64_t>(i));
+                std::vector<Wide> expected = Items<Wide>(0, n);
+                expected.erase(expected.begin() + from, expected.begin() + to);
+                EXPECT_EQ(crossed, expectedCrossed);
+                EXPECT_EQ(Contents(buffer), expected);
+                EXPECT_EQ(buffer.gapStart(), from);
+            }
+}
+
 // Runs of edits wherever the gap happens to be, until the buffer has grown through several
 // huge-page blocks; every growth must carry both runs over.
 template <typename T> void GrowAcrossBlocks(std::size_t finalBytes) {
@@ -167,8 +192,7 @@ template <typename T> void GrowAcrossBlocks(std::size_t finalBytes) {
         buffer.insertAtGap(added.data(), added.size());
         expected.insert(expected.begin() + at, added.begin(), added.end());
         // A removal too, so that the gap is not only ever filled.
-        buffer.moveGap(at / 2);
-        buffer.eraseAfterGap(kChunk / 8);
+        buffer.erase(at / 2, at / 2 + kChunk / 8);
         expected.erase(expected.begin() + at / 2, expected.begin() + at / 2 + kChunk / 8);
     }
     ASSERT_EQ(buffer.size(), expected.size());

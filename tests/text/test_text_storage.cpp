@@ -178,6 +178,23 @@ TEST(TextStorage, EqualsAndIsBlankReadBothSidesOfTheGap) {
     }
 }
 
+// Every range from every gap position, the gap inside, at either end and outside it; the text
+// stays as it was wherever the gap went.
+TEST(TextStorage, InPlaceReadsEveryRangeWhereverTheGapStands) {
+    const std::string text = "ab\r\ncd\r\n";
+    const auto length = static_cast<Offset>(text.size());
+    for (Offset at = 0; at <= length; ++at)
+        for (Offset a = 0; a <= length; ++a)
+            for (Offset b = a; b <= length; ++b) {
+                TextStorage s;
+                Load(s, text, at);
+                EXPECT_EQ(s.InPlace(a, b), text.substr(a, b - a))
+                    << "gap at " << at << ", " << a << ".." << b;
+                ASSERT_NO_THROW(s.Check());
+                EXPECT_TRUE(s.Equals(text));
+            }
+}
+
 TEST(TextStorage, ReplaceTellsWhichPiecesItReplaced) {
     struct Case {
         std::string before;
