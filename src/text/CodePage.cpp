@@ -1,5 +1,7 @@
 #include "CodePage.h"
 
+#include "Ascii.h"
+
 namespace codepage {
 
 std::size_t Utf16LengthOfParts(CodePage cp, std::string_view front, std::string_view back) {
@@ -54,6 +56,24 @@ std::string FromUtf8(CodePage cp, std::string_view utf8) {
 
 std::string ToAnsi(CodePage cp, std::string text) {
     return cp == kAnsiCodePage ? std::move(text) : FromUtf16(kAnsiCodePage, ToUtf16(cp, text));
+}
+
+std::size_t AnsiLengthOfOtherPage(CodePage cp, std::string_view text) {
+    return WithDescriptor(cp, [text](auto page) {
+        std::size_t length = 0;
+        for (std::size_t pos = 0; pos < text.size();) {
+            if (static_cast<unsigned char>(text[pos]) < 0x80) {
+                const std::size_t end = ascii::AsciiRunEnd(text.data(), pos, text.size());
+                length += end - pos;
+                pos = end;
+                continue;
+            }
+            const std::size_t charLength = page.CharLength(text, pos);
+            length += Gbk::WrittenLength(page.Decode(text, pos, charLength).codePoint);
+            pos += charLength;
+        }
+        return length;
+    });
 }
 
 // ---- Detection ----------------------------------------------------------------------------

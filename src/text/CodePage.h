@@ -203,9 +203,10 @@ std::string FromUtf8(CodePage cp, std::string_view utf8);
 inline constexpr CodePage kAnsiCodePage = CodePage::Gbk;
 // The text in the ANSI code page; a GBK document's bytes as they are, not copied.
 std::string ToAnsi(CodePage cp, std::string text);
-// ToAnsi(cp, text).size(): a GBK document's byte length, with no copy.
+// The sum of its characters' ToAnsi lengths, with no copy: a GBK document's byte length.
+std::size_t AnsiLengthOfOtherPage(CodePage cp, std::string_view text);
 inline std::size_t AnsiLength(CodePage cp, std::string_view text) {
-    return cp == kAnsiCodePage ? text.size() : ToAnsi(cp, std::string(text)).size();
+    return cp == kAnsiCodePage ? text.size() : AnsiLengthOfOtherPage(cp, text);
 }
 
 // Decides a loaded text's code page from its bytes, fed in parts of any size: the code page of

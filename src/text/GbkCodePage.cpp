@@ -279,6 +279,16 @@ std::size_t Gbk::EncodedLength(char16_t unit) {
     return unit >= 0x80 && TheTables().Encoding(unit) >= 0x100 ? 2 : 1;
 }
 
+std::size_t Gbk::WrittenLength(char32_t codePoint) {
+    if (codePoint >= 0x10000)
+        return 4;
+    const Tables& tables = TheTables();
+    const auto unit = static_cast<char16_t>(codePoint);
+    if (const std::uint16_t bytes = tables.Encoding(unit); unit < 0x80 || bytes != 0)
+        return bytes < 0x100 ? 1 : 2;
+    return tables.FourByteEncoding(unit) != kNoFourByte ? 4 : 1;
+}
+
 std::size_t Gbk::Utf16Length(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();

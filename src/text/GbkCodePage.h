@@ -59,6 +59,8 @@ struct Gbk {
 
     // The single unit in CP936, the platform's ANSI code page: its length in bytes, 1 or 2.
     static std::size_t EncodedLength(char16_t unit);
+    // How many bytes FromUtf16 writes for the character: 1, 2, 4, or the 1 of "?".
+    static std::size_t WrittenLength(char32_t codePoint);
 
     // A four-byte character's place in GB18030's order of them: from 81 30 81 30 up.
     static std::uint32_t FourByteIndex(std::string_view text, std::size_t pos) {

@@ -724,4 +724,22 @@ TEST_P(EachCodePage, AnsiTextOfBytesThatAreNoCharacter) {
     }
 }
 
+// The length is counted character by character, without the conversion: random mixes of
+// characters and stray bytes give what the converted text's length gives.
+TEST_P(EachCodePage, AnsiLengthAgreesWithTheConvertedText) {
+    const CodePage cp = GetParam();
+    const std::string_view pieces[] = {"a", "\r\n", "中", "€", "　", "é", "㐀", "𠀀", "한", "ǹ"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n) {
+            if (random() % 4 == 0)
+                text += static_cast<char>(0x80 + random() % 0x80); // a stray byte
+            else
+                text += FromUtf8(cp, pieces[random() % std::size(pieces)]);
+        }
+        ASSERT_EQ(AnsiLength(cp, text), ToAnsi(cp, text).size()) << testing::PrintToString(text);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCodePage, EachCodePage, EveryCodePage(), CodePageTestName);
