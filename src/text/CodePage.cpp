@@ -1,6 +1,7 @@
 #include "CodePage.h"
 
 #include "Ascii.h"
+#include "Utf8Walks.h"
 
 namespace codepage {
 
@@ -58,19 +59,29 @@ std::string ToAnsi(CodePage cp, std::string text) {
     return cp == kAnsiCodePage ? std::move(text) : FromUtf16(kAnsiCodePage, ToUtf16(cp, text));
 }
 
-std::size_t AnsiLengthOfOtherPage(CodePage cp, std::string_view text) {
-    return WithDescriptor(cp, [text](auto page) {
+std::size_t AnsiLength(CodePage cp, std::string_view text) {
+    if (cp == kAnsiCodePage)
+        return text.size();
+    // The other code pages hold UTF-8 forms; most Chinese characters are plain three-byte ones.
+    const std::uint8_t* const lengths = Gbk::WrittenLengths();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    return WithDescriptor(cp, [&](auto page) {
         std::size_t length = 0;
-        for (std::size_t pos = 0; pos < text.size();) {
-            if (static_cast<unsigned char>(text[pos]) < 0x80) {
-                const std::size_t end = ascii::AsciiRunEnd(text.data(), pos, text.size());
+        for (std::size_t pos = 0; pos < n;) {
+            if (p[pos] < 0x80) {
+                const std::size_t end = ascii::AsciiRunEnd(text.data(), pos, n);
                 length += end - pos;
                 pos = end;
-                continue;
+            } else if (IsPlainThreeByteChar(p + pos, n - pos)) {
+                length += lengths[PlainThreeByteUnit(p + pos)];
+                pos += 3;
+            } else {
+                const std::size_t charLength = page.CharLength(text, pos);
+                const char32_t c = page.Decode(text, pos, charLength).codePoint;
+                length += c < 0x10000 ? lengths[c] : 4;
+                pos += charLength;
             }
-            const std::size_t charLength = page.CharLength(text, pos);
-            length += Gbk::WrittenLength(page.Decode(text, pos, charLength).codePoint);
-            pos += charLength;
         }
         return length;
     });

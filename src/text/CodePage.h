@@ -204,10 +204,7 @@ inline constexpr CodePage kAnsiCodePage = CodePage::Gbk;
 // The text in the ANSI code page; a GBK document's bytes as they are, not copied.
 std::string ToAnsi(CodePage cp, std::string text);
 // The sum of its characters' ToAnsi lengths, with no copy: a GBK document's byte length.
-std::size_t AnsiLengthOfOtherPage(CodePage cp, std::string_view text);
-inline std::size_t AnsiLength(CodePage cp, std::string_view text) {
-    return cp == kAnsiCodePage ? text.size() : AnsiLengthOfOtherPage(cp, text);
-}
+std::size_t AnsiLength(CodePage cp, std::string_view text);
 
 // Decides a loaded text's code page from its bytes, fed in parts of any size: the code page of
 // the byte-order mark it starts with (UTF-8, UTF-16LE, UTF-16BE); UTF-8 when it is well-formed

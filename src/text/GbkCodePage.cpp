@@ -75,6 +75,7 @@ public:
     // The index of the four-byte character of a unit CP936 cannot show; kNoFourByte for U+FFFD,
     // surrogates and the units CP936 shows.
     std::uint32_t FourByteEncoding(char16_t unit) const { return encodeFourBytes_[unit]; }
+    const std::uint8_t* WrittenLengths() const { return written_.data(); }
 
 private:
     // ICU's "windows-936-2000" is Windows' CP936 exactly: the euro sign on 0x80 and the three
@@ -132,6 +133,12 @@ private:
                 encodeFourBytes_[unit] == kNoFourByte)
                 encodeFourBytes_[unit] = index;
         }
+        // As Gbk::FromUtf16 writes each unit that is no half of a surrogate pair.
+        for (unsigned unit = 0; unit < 0x10000; ++unit)
+            written_[unit] = unit < 0x80          ? 1
+                             : encode_[unit] != 0 ? (encode_[unit] < 0x100 ? 1 : 2)
+                             : encodeFourBytes_[unit] != kNoFourByte ? 4
+                                                                     : 1;
     }
     void SetEncodingOnce(char16_t unit, std::uint16_t bytes) {
         if (unit != kReplacement && unit >= 0x80 && encode_[unit] == 0)
@@ -143,6 +150,7 @@ private:
     std::vector<char16_t> fourBytes_;
     std::vector<std::uint16_t> encode_;
     std::vector<std::uint32_t> encodeFourBytes_;
+    std::vector<std::uint8_t> written_ = std::vector<std::uint8_t>(0x10000);
 };
 
 const Tables& TheTables() {
@@ -279,14 +287,8 @@ std::size_t Gbk::EncodedLength(char16_t unit) {
     return unit >= 0x80 && TheTables().Encoding(unit) >= 0x100 ? 2 : 1;
 }
 
-std::size_t Gbk::WrittenLength(char32_t codePoint) {
-    if (codePoint >= 0x10000)
-        return 4;
-    const Tables& tables = TheTables();
-    const auto unit = static_cast<char16_t>(codePoint);
-    if (const std::uint16_t bytes = tables.Encoding(unit); unit < 0x80 || bytes != 0)
-        return bytes < 0x100 ? 1 : 2;
-    return tables.FourByteEncoding(unit) != kNoFourByte ? 4 : 1;
+const std::uint8_t* Gbk::WrittenLengths() {
+    return TheTables().WrittenLengths();
 }
 
 std::size_t Gbk::Utf16Length(std::string_view bytes) {

@@ -59,8 +59,9 @@ struct Gbk {
 
     // The single unit in CP936, the platform's ANSI code page: its length in bytes, 1 or 2.
     static std::size_t EncodedLength(char16_t unit);
-    // How many bytes FromUtf16 writes for the character: 1, 2, 4, or the 1 of "?".
-    static std::size_t WrittenLength(char32_t codePoint);
+    // How many bytes FromUtf16 writes for each character of the BMP, by its unit: 1, 2, 4, or
+    // the 1 of "?". Beyond the BMP a character takes 4.
+    static const std::uint8_t* WrittenLengths();
 
     // A four-byte character's place in GB18030's order of them: from 81 30 81 30 up.
     static std::uint32_t FourByteIndex(std::string_view text, std::size_t pos) {
