@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -184,8 +185,12 @@ void TForm1::mFileMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoin
     PopupMenu1->exec(QCursor::pos());
 }
 
-// The keyboard's way to the same menu, at the caret.
+// The keyboard's way to the same menu, at the caret. It starts on its first entry, as a menu
+// opened by a key does on the desktop, so that a screen reader says where the user is.
 void TForm1::mFileContextKey(QPoint screenPos) {
+    QTimer::singleShot(0, PopupMenu1, [menu = PopupMenu1] {
+        menu->setActiveAction(menu->actions().constFirst());
+    });
     PopupMenu1->exec(screenPos);
 }
 

@@ -170,15 +170,17 @@ struct Press {
 };
 
 // Shift+F10 and the Menu key open the same menu below the caret, and its access keys run its
-// entries; other keys and F10 alone do not open it.
+// entries; it starts on its first entry. Other keys and F10 alone do not open it.
 TEST_F(Menu, ShiftF10AndTheMenuKeyOpenItAtTheCaret) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     Load("abc\r\ndef", 7);
     std::optional<QPoint> openedAt;
+    QAction* startsOn = nullptr;
     QObject::connect(form.PopupMenu1, &QMenu::aboutToShow, form.PopupMenu1, [&] {
         QTimer::singleShot(0, form.PopupMenu1, [&] {
             openedAt = form.PopupMenu1->pos();
+            startsOn = form.PopupMenu1->activeAction();
             QTest::keyClick(form.PopupMenu1, Qt::Key_A); // "全选(&A)"
         });
     });
@@ -205,6 +207,7 @@ TEST_F(Menu, ShiftF10AndTheMenuKeyOpenItAtTheCaret) {
         EXPECT_LE(std::abs(openedAt->x() - below.x()),
                   QFontMetrics(form.mFileView->EditorFont()).averageCharWidth());
         EXPECT_EQ(form.mFile.SelectionLength(), 8); // the entry ran: everything selected
+        EXPECT_EQ(startsOn, form.PopupMenu1->actions().constFirst()); // a reader names it
     }
 }
 
