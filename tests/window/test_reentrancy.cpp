@@ -228,16 +228,34 @@ protected:
         platform.openAnswers.clear();
     }
 
-    // Every entry can come, the font dialog and save-as included (both are cancelled); the line
-    // repairs process messages themselves and so do not come again inside a turn of theirs.
+    // Every entry can come, the font dialog and save-as included (both are cancelled), and the
+    // submenu's steps (those that ask get an answer); the line repairs process messages
+    // themselves and so do not come again inside a turn of theirs.
     void TriggerRandomMenuEntry() {
-        const QList<QAction*> entries = form.PopupMenu1->actions();
+        const QList<QAction*> entries = MenuEntries();
         QAction* entry = entries[static_cast<qsizetype>(random() % entries.size())];
         const QString name = entry->objectName();
         if (turnDepth > 1 && (name == "N21" || name == "N22"))
             return;
         ++done[name.toStdString()];
+        Platform::EveryNLines answer;
+        answer.n = 2;
+        answer.text = "GO";
+        platform.everyNLinesAnswers = {answer};
         entry->trigger();
+        platform.everyNLinesAnswers.clear();
+    }
+
+    // The entries that run a command, the submenu's included.
+    QList<QAction*> MenuEntries() const {
+        QList<QAction*> entries;
+        for (QAction* action : form.PopupMenu1->actions()) {
+            if (QMenu* submenu = action->menu())
+                entries += submenu->actions();
+            else if (!action->isSeparator())
+                entries += action;
+        }
+        return entries;
     }
 
     void ReplaceAll() {
@@ -335,7 +353,7 @@ TEST_F(Reentrancy, InsertionRunsEndAsTheCommandDefinesWhateverHappensBetweenLine
     for (const char* what : {"Timer1Timer", "Timer2Timer", "type", "keys", "select", "drop", "open",
                              "menu", "replace", "buttons", "refill"})
         EXPECT_GT(done[what], 0) << what;
-    for (QAction* entry : form.PopupMenu1->actions())
+    for (QAction* entry : MenuEntries())
         EXPECT_GT(done[entry->objectName().toStdString()], 0) << entry->objectName().toStdString();
 }
 
