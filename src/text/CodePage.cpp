@@ -1,6 +1,5 @@
 #include "CodePage.h"
 
-#include "Ascii.h"
 #include "Utf8Walks.h"
 
 namespace codepage {
@@ -64,26 +63,13 @@ std::size_t AnsiLength(CodePage cp, std::string_view text) {
         return text.size();
     // The other code pages hold UTF-8 forms; most Chinese characters are plain three-byte ones.
     const std::uint8_t* const lengths = Gbk::WrittenLengths();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
     return WithDescriptor(cp, [&](auto page) {
-        std::size_t length = 0;
-        for (std::size_t pos = 0; pos < n;) {
-            if (p[pos] < 0x80) {
-                const std::size_t end = ascii::AsciiRunEnd(text.data(), pos, n);
-                length += end - pos;
-                pos = end;
-            } else if (IsPlainThreeByteChar(p + pos, n - pos)) {
-                length += lengths[PlainThreeByteUnit(p + pos)];
-                pos += 3;
-            } else {
-                const std::size_t charLength = page.CharLength(text, pos);
-                const char32_t c = page.Decode(text, pos, charLength).codePoint;
-                length += c < 0x10000 ? lengths[c] : 4;
-                pos += charLength;
-            }
-        }
-        return length;
+        return Utf8LikeSum<decltype(page)>(
+            text, [lengths](char16_t unit) { return std::size_t(lengths[unit]); },
+            [&](std::size_t pos, std::size_t length) {
+                const char32_t c = page.Decode(text, pos, length).codePoint;
+                return c < 0x10000 ? std::size_t(lengths[c]) : std::size_t(4);
+            });
     });
 }
 

@@ -58,26 +58,34 @@ template <typename D> std::u16string Utf8LikeToUtf16(std::string_view bytes) {
     return result;
 }
 
-template <typename D> std::size_t Utf8LikeUtf16Length(std::string_view bytes) {
+// The sum of a weight over the characters of UTF-8-like bytes: an ASCII byte weighs 1, a plain
+// three-byte character plain(its unit), any other other(pos, length). ASCII runs pass in words.
+template <typename D, typename Plain, typename Other>
+std::size_t Utf8LikeSum(std::string_view bytes, Plain plain, Other other) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    std::size_t count = 0;
+    std::size_t sum = 0;
     for (std::size_t i = 0; i < n;) {
         if (p[i] < 0x80) {
             const std::size_t end = ascii::AsciiRunEnd(bytes.data(), i, n);
-            count += end - i;
+            sum += end - i;
             i = end;
         } else if (IsPlainThreeByteChar(p + i, n - i)) {
-            const std::size_t end = PastPlainThreeByteRun(p, i, n);
-            count += (end - i) / 3;
-            i = end;
+            sum += plain(PlainThreeByteUnit(p + i));
+            i += 3;
         } else {
             const std::size_t length = D::CharLength(bytes, i);
-            count += D::CharUnits(bytes, i, length);
+            sum += other(i, length);
             i += length;
         }
     }
-    return count;
+    return sum;
+}
+
+template <typename D> std::size_t Utf8LikeUtf16Length(std::string_view bytes) {
+    return Utf8LikeSum<D>(
+        bytes, [](char16_t) { return std::size_t(1); },
+        [bytes](std::size_t pos, std::size_t length) { return D::CharUnits(bytes, pos, length); });
 }
 
 } // namespace codepage
