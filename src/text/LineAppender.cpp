@@ -1,6 +1,12 @@
 #include "LineAppender.h"
 
 void LineAppender::Add(std::string_view part, bool lineEnds) {
+    // A part as long as a run goes in as it is: a UTF-16 file's converted chunks are not
+    // copied once more.
+    if (run_.empty() && !lineEnds && part.size() >= kRunBytes) {
+        Append(part);
+        return;
+    }
     run_ += part;
     if (lineEnds)
         run_ += "\r\n";
@@ -11,16 +17,19 @@ void LineAppender::Add(std::string_view part, bool lineEnds) {
 void LineAppender::Flush() {
     if (run_.empty())
         return;
-    detector_.Feed(run_);
+    Append(run_);
+    run_.clear();
+}
+
+void LineAppender::Append(std::string_view bytes) {
+    detector_.Feed(bytes);
     // Every run but the last holds a megabyte, so the first holds the whole mark if any.
-    std::string_view bytes = run_;
     const bool mark = detector_.StartsWithByteOrderMark();
     if (firstRun_ && mark)
         bytes.remove_prefix(codepage::ByteOrderMark(detector_.SoFar()).size());
     firstRun_ = false;
     editor_.SetDocumentCodePage(detector_.SoFar(), mark);
     editor_.AppendText(bytes);
-    run_.clear();
 }
 
 void LineAppender::Finish() {

@@ -24,6 +24,8 @@ public:
 
 private:
     void Flush();
+    // Gives the editor the bytes of a run, after its mark if it is the first.
+    void Append(std::string_view bytes);
 
     static constexpr std::size_t kRunBytes = 1 << 20;
     EditorModel& editor_;
