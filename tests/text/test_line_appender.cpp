@@ -11,6 +11,13 @@
 
 namespace {
 
+std::string Repeated(std::string_view s, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
 class LineAppenderTest : public ::testing::Test {
 protected:
     std::string Loaded(const std::string& bytes) {
@@ -70,6 +77,8 @@ TEST_F(LineAppenderTest, TheTextDecidesTheCodePageAndSavesByteForByte) {
         {"UTF-8", "insert into t values('中文');\r\n😀\r\n", CodePage::Utf8, false},
         {"UTF-8 with a byte-order mark", mark + "a\r\n中\xFF\r\n", CodePage::Utf8, true},
         {"a byte-order mark alone", mark + "\r\n", CodePage::Utf8, true},
+        {"a mark before a line longer than a run", mark + Repeated("中", 1 << 20) + "\r\n",
+         CodePage::Utf8, true},
         {"ASCII", "a\r\n", CodePage::Gbk, false},
     };
     for (const Case& c : cases) {
@@ -107,6 +116,11 @@ TEST_F(LineAppenderTest, AUtf16FileIsTakenWholeAndWrittenBackByteForByte) {
         {"a lone surrogate, an odd byte", le(u"\uFEFF\xD83Dx") + "\x0A", "\xED\xA0\xBDx\xF8\x8A"},
         {"several runs", le(u"\uFEFF中") + le(std::u16string(longLine.begin(), longLine.end())),
          "中" + longLine},
+        // The file is read a megabyte at a time: the pair stands across the first cut.
+        {"chunks longer than a run, a pair cut between them",
+         le(u"\uFEFF") + le(std::u16string(524286, u'中')) + le(u"😀\r\n") +
+             le(std::u16string(600000, u'文')),
+         Repeated("中", 524286) + "😀\r\n" + Repeated("文", 600000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
