@@ -12,6 +12,7 @@
 #include "Ascii.h"
 #include "CodePage.h"
 #include "FileDescriptor.h"
+#include "FileNames.h"
 
 namespace textfile {
 
@@ -255,7 +256,7 @@ std::string ShownPath(const std::filesystem::path& path) {
     std::error_code ignored;
     const std::filesystem::path absolute =
         std::filesystem::absolute(path, ignored).lexically_normal();
-    return (absolute.empty() ? path : absolute).string();
+    return filenames::ReadablePath((absolute.empty() ? path : absolute).string());
 }
 
 void ThrowFileError(const char* what, const std::filesystem::path& path, int error) {

@@ -126,7 +126,7 @@ private:
 
 // The system's reason for an errno, without trailing blanks, line breaks and full stops.
 std::string ErrorDescription(int error);
-// The path made absolute, as messages show it.
+// The path made absolute, as messages show it: readable where its bytes are GBK.
 std::string ShownPath(const std::filesystem::path& path);
 // Throws AppError "<what> \"<path made absolute>\". <the system's reason>".
 [[noreturn]] void ThrowFileError(const char* what, const std::filesystem::path& path, int error);

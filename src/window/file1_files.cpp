@@ -285,7 +285,7 @@ void TForm1::btnOKClick() {
         const std::optional<QString> chosen = AskSaveName(*this, {"*.txt", "*.sql"});
         if (!chosen)
             return;
-        target = filenames::SavedName(PathBytes(*chosen));
+        target = filenames::SavedName(ChosenPathBytes(*chosen));
         SaveDialog1.fileName = FromPathBytes(target);
     }
     if (!MayOverwrite(target, documentsPath))
@@ -306,7 +306,7 @@ void TForm1::N12Click() {
     const std::optional<QString> chosen = AskSaveName(*this, {"*.txt", "*.sql", "*.htm"});
     if (!chosen)
         return;
-    const std::string name = PathBytes(*chosen);
+    const std::string name = ChosenPathBytes(*chosen);
     const std::string target = filenames::SavedName(name);
     SaveDialog1.fileName = FromPathBytes(target);
     if (filenames::IsHtmlName(name)) {

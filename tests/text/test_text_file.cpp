@@ -169,6 +169,10 @@ TEST_F(TempDir, WriteFileRefusesWhatItCannotCreate) {
                   "\". No such file or directory");
     EXPECT_EQ(ErrorOf([&] { textfile::WriteFile(dir, "x"); }),
               "Cannot create file \"" + dir.string() + "\". Is a directory");
+    // A folder named in GBK bytes reads as its characters.
+    EXPECT_EQ(ErrorOf([&] { textfile::WriteFile(dir / "\xD6\xD0" / "t.txt", "x"); }),
+              "Cannot create file \"" + (dir / "中" / "t.txt").string() +
+                  "\". No such file or directory");
     EXPECT_TRUE(Entries().empty());
 }
 

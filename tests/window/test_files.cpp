@@ -142,6 +142,20 @@ TEST_F(Files, NamesInGbkBytesOpenShowReadableAndSaveUnderTheSameBytes) {
             EXPECT_EQ(ReadBytes(path), "b\r\n");
             EXPECT_EQ(Entries(folder), before);
             ExpectMessage("保存成功！", "提示", Platform::Icon::Information);
+
+            // A new name in that folder, chosen in the save dialogs as Qt reads the folder.
+            const fs::path copy = folder / "副本.txt";
+            const std::function<void()> saves[] = {[&] { form.N12Click(); },
+                                                   [&] {
+                                                       form.fileDir->clear();
+                                                       form.btnOKClick();
+                                                   }};
+            for (const auto& save : saves) {
+                platform.saveAnswers = {QFile::decodeName(QByteArray::fromStdString(copy))};
+                save();
+                EXPECT_EQ(ReadBytes(copy), "b\r\n");
+                fs::remove(copy);
+            }
         }
     }
 }
