@@ -59,17 +59,20 @@ std::string ToAnsi(CodePage cp, std::string text) {
 }
 
 std::size_t AnsiLength(CodePage cp, std::string_view text) {
-    if (cp == kAnsiCodePage)
-        return text.size();
-    // The other code pages hold UTF-8 forms; most Chinese characters are plain three-byte ones.
-    const std::uint8_t* const lengths = Gbk::WrittenLengths();
     return WithDescriptor(cp, [&](auto page) {
-        return Utf8LikeSum<decltype(page)>(
-            text, [lengths](char16_t unit) { return std::size_t(lengths[unit]); },
-            [&](std::size_t pos, std::size_t length) {
-                const char32_t c = page.Decode(text, pos, length).codePoint;
-                return c < 0x10000 ? std::size_t(lengths[c]) : std::size_t(4);
-            });
+        if constexpr (decltype(page)::kCodePage == kAnsiCodePage) {
+            return text.size();
+        } else {
+            // The other code pages hold UTF-8 forms; most Chinese characters are plain
+            // three-byte ones.
+            const std::uint8_t* const lengths = Gbk::WrittenLengths();
+            return Utf8LikeSum<decltype(page)>(
+                text, [lengths](char16_t unit) { return std::size_t(lengths[unit]); },
+                [&](std::size_t pos, std::size_t length) {
+                    const char32_t c = page.Decode(text, pos, length).codePoint;
+                    return c < 0x10000 ? std::size_t(lengths[c]) : std::size_t(4);
+                });
+        }
     });
 }
 
