@@ -316,8 +316,9 @@ std::string DocumentReadUnitByUnit(bool bigEndian, std::string_view file) {
     return document;
 }
 
-// Long mixed texts, so that runs of ASCII units of every length meet every other kind of unit at
-// every alignment, read and written in parts of any size (written parts end between characters).
+// Long mixed texts, so that runs of ASCII units of every length meet runs of every other kind of
+// unit at every alignment, read and written in parts of any size (written parts end between
+// characters).
 TEST(Utf16Files, LongMixedTextsReadAsUnitByUnitAndWriteBackUnchanged) {
     std::mt19937 random(2024);
     const char16_t others[] = {0x80,   0x7FF,  0x800,  u'中',  u'，',  0xD7FF, 0xE000,
@@ -327,7 +328,8 @@ TEST(Utf16Files, LongMixedTextsReadAsUnitByUnitAndWriteBackUnchanged) {
         while (units.size() < 200) {
             for (std::size_t run = random() % 12; run > 0; --run)
                 units += static_cast<char16_t>(random() % 0x80);
-            units += others[random() % std::size(others)];
+            for (std::size_t run = 1 + random() % 9; run > 0; --run)
+                units += others[random() % std::size(others)];
         }
         for (const bool bigEndian : {false, true}) {
             std::string file;

@@ -401,8 +401,10 @@ TEST_F(Files, TheHtmlPageSaysItsEncoding) {
          "<html>\r\n<body>\r\n\xD6\xD0\x94\x39\xFC\x36<br>\r\nx\xFF<br>\r\n</body>\r\n</html>\r\n"},
         {"UTF-8", text, utf8Mark + lines},
         {"UTF-8 with its mark", utf8Mark + text, utf8Mark + lines},
-        {"UTF-16LE", "\xFF\xFE" + std::string(codepage::Utf16FileWriter(false).Convert(text)), utf8Mark + lines},
-        {"UTF-16BE", "\xFE\xFF" + std::string(codepage::Utf16FileWriter(true).Convert(text)), utf8Mark + lines},
+        {"UTF-16LE", "\xFF\xFE" + std::string(codepage::Utf16FileWriter(false).Convert(text)),
+         utf8Mark + lines},
+        {"UTF-16BE", "\xFE\xFF" + std::string(codepage::Utf16FileWriter(true).Convert(text)),
+         utf8Mark + lines},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
