@@ -50,7 +50,7 @@ void EditorAnnouncements::KeepFirstAsSample() {
 }
 
 void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
-    if (!QAccessible::isActive() || sampled_)
+    if (!QAccessible::isActive() || (sampled_ && (span_.open || !edits_.empty())))
         return;
     if (!span_.open) {
         const bool whole = WithinLimits(end - start);
@@ -73,16 +73,26 @@ void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
 }
 
 void EditorAnnouncements::NoteInserted(const TextChange& change) {
+    window_.Follow(change);
     if (!span_.open)
         return;
     const Span span = std::exchange(span_, {});
     const bool whole = !sampled_ && WithinLimits(change.insertedBytes);
     if (!whole && !edits_.empty())
         return;
+    // Of an edit that began before the window, the part in it is told: as an insertion at its
+    // start, since the window never showed what went before.
+    const WindowText window = window_.Now();
     const Offset insertedEnd = change.at + change.insertedBytes;
-    const Offset readTo = whole ? insertedEnd : std::min(insertedEnd, change.at + kSampleBytes);
-    Edit edit{int(model_.Utf16Offset(change.at)), Decoded(span.removed),
-              Decoded(model_.TextRange(change.at, readTo))};
+    const bool before = change.at < window.start && insertedEnd <= window.start;
+    const bool after = change.at >= window.end && window.end < model_.TextLength();
+    if (before || after)
+        return;
+    const Offset from = std::max(change.at, window.start);
+    const Offset to = std::min(insertedEnd, window.end);
+    const Offset readTo = whole ? to : std::min(to, from + kSampleBytes);
+    Edit edit{window.IndexOf(from), from == change.at ? Decoded(span.removed) : QString(),
+              Decoded(model_.TextRange(from, readTo))};
     if (!whole)
         edit = {edit.position, FirstLine(edit.removed), FirstLine(edit.inserted)};
     edits_.push_back(std::move(edit));
@@ -90,6 +100,7 @@ void EditorAnnouncements::NoteInserted(const TextChange& change) {
 
 void EditorAnnouncements::Announce() {
     AnnounceText();
+    window_.Settle();
     AnnounceSelection();
 }
 
@@ -108,9 +119,10 @@ void EditorAnnouncements::AnnounceText() {
 void EditorAnnouncements::AnnounceSelection() {
     if (!QAccessible::isActive())
         return;
-    const int caret = EditorAccessible::CharIndexOf(model_, model_.Caret());
+    const WindowText window = window_.Now();
+    const int caret = window.IndexOf(model_.Caret());
     if (model_.SelectionLength() > 0) {
-        const int anchor = EditorAccessible::CharIndexOf(model_, model_.Anchor());
+        const int anchor = window.IndexOf(model_.Anchor());
         QAccessibleTextSelectionEvent selection(&view_, std::min(anchor, caret),
                                                 std::max(anchor, caret));
         selection.setCursorPosition(caret);

@@ -79,11 +79,7 @@ protected:
     }
 
     // The box of the character at `offset`, in viewport coordinates.
-    QRect RectOf(Offset offset) {
-        const QRect global =
-            Accessible()->characterRect(EditorAccessible::CharIndexOf(model, offset));
-        return QRect(view.viewport()->mapFromGlobal(global.topLeft()), global.size());
-    }
+    QRect RectOf(Offset offset) { return view.CharacterRect(offset); }
 
     // A point inside the character at `offset` (or just right of a line's end).
     QPoint PointOf(Offset offset) {
@@ -488,12 +484,8 @@ TEST_F(EditorViewTest, LayoutKeptThroughEditsAgreesWithAFreshView) {
     // Lines that differ in where their characters fall.
     model.SetWholeText(units + "\r\nx" + units + "\r\nxx" + units);
     // x of the character at `offset` from its piece's left edge, as `shown` lays it out.
-    auto x = [this](EditorView& shown, Offset offset) {
-        QAccessibleTextInterface* text =
-            QAccessible::queryAccessibleInterface(&shown)->textInterface();
-        const QRect global = text->characterRect(EditorAccessible::CharIndexOf(model, offset));
-        return shown.viewport()->mapFromGlobal(global.topLeft()).x() +
-               shown.horizontalScrollBar()->value();
+    auto x = [](EditorView& shown, Offset offset) {
+        return shown.CharacterRect(offset).x() + shown.horizontalScrollBar()->value();
     };
     const auto lineEnd = [this](LineIndex piece) {
         return model.LineStartOffset(piece) + model.PieceLength(piece);
@@ -551,13 +543,9 @@ TEST_F(EditorViewTest, InsideAnEditTheViewMeasuresTheTextAsItIsNow) {
     }
     EditorView fresh(model);
     fresh.resize(400, 300);
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&fresh)->textInterface();
     std::vector<int> afresh;
-    for (const Offset offset : {end - 3, end + 4, model.PieceLength(0)}) {
-        const QRect global = text->characterRect(EditorAccessible::CharIndexOf(model, offset));
-        afresh.push_back(fresh.viewport()->mapFromGlobal(global.topLeft()).x() +
-                         fresh.horizontalScrollBar()->value());
-    }
+    for (const Offset offset : {end - 3, end + 4, model.PieceLength(0)})
+        afresh.push_back(fresh.CharacterRect(offset).x() + fresh.horizontalScrollBar()->value());
     EXPECT_EQ(during, afresh);
 }
 
