@@ -3,8 +3,9 @@
 # client on the AT-SPI bus, and the CPU time the program still uses after the last key; then,
 # with the client, a pass of "增加内容" over the file: how long it takes, the events it is told
 # with, and how long the Tab pressed after it takes to reach the client as a focus change; and
-# how long the client waits for the editor's whole text, as a screen reader asks for it after
-# a letter key inserts text (Orca does; it gives up after 0.8 s).
+# how long the client waits for the editor's whole accessible text (the window of lines around
+# the caret that tools see, not the document), as a screen reader asks for it after a letter key
+# inserts text (Orca does; it gives up after 0.8 s).
 # Usage: accessibility.sh [BUILD_DIR [FILE]]; KEYS keystrokes per run (200).
 # Each run: its own X server and session bus, the accessibility bus launched, the file opened
 # through the open dialog, the caret put at the start or the end of the file, KEYS letters typed
@@ -142,7 +143,7 @@ apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
 text = next(filter(None, map(editor, apps)))
 started = time.time_ns()
 characters = len(text.get_text(0, -1))
-print("reader yes whole  whole_text_read_s %.2f  characters %d" %
+print("reader yes whole  accessible_text_read_s %.3f  characters %d" %
       ((time.time_ns() - started) / 1e9, characters))
 PY
             kill $pid 2>/dev/null
@@ -182,6 +183,6 @@ for where in start end; do
 done
 echo "== a pass of \"增加内容\" at column 2 over $(basename "$file"), with the client"
 run yes pass
-echo "== the editor's whole text read by the client"
+echo "== the editor's whole accessible text (its window around the caret) read by the client"
 run yes whole
 rm -f "$reader"

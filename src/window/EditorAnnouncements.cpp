@@ -57,7 +57,14 @@ void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
         if (!whole && !edits_.empty())
             return;
         const Offset readTo = whole ? end : std::min(end, start + kSampleBytes);
-        span_ = {true, start, end, model_.TextLength(), model_.TextRange(start, readTo)};
+        const WindowText window = window_.Now();
+        const Offset headEnd = start < window.start ? window.start + kSampleBytes : 0;
+        span_ = {true,
+                 start,
+                 end,
+                 model_.TextLength(),
+                 model_.TextRange(start, readTo),
+                 model_.TextRange(window.start, std::min(headEnd, window.end))};
         return;
     }
     span_.end += model_.TextLength() - span_.textLength;
@@ -80,20 +87,21 @@ void EditorAnnouncements::NoteInserted(const TextChange& change) {
     const bool whole = !sampled_ && WithinLimits(change.insertedBytes);
     if (!whole && !edits_.empty())
         return;
-    // Of an edit that began before the window, the part in it is told: as an insertion at its
-    // start, since the window never showed what went before.
     const WindowText window = window_.Now();
     const Offset insertedEnd = change.at + change.insertedBytes;
     const bool before = change.at < window.start && insertedEnd <= window.start;
     const bool after = change.at >= window.end && window.end < model_.TextLength();
     if (before || after)
         return;
+    // An edit that began before the window is told by its first line in the window, in place
+    // of the one the window showed.
+    const bool fromWindowStart = change.at < window.start;
     const Offset from = std::max(change.at, window.start);
     const Offset to = std::min(insertedEnd, window.end);
-    const Offset readTo = whole ? to : std::min(to, from + kSampleBytes);
-    Edit edit{window.IndexOf(from), from == change.at ? Decoded(span.removed) : QString(),
+    const Offset readTo = whole && !fromWindowStart ? to : std::min(to, from + kSampleBytes);
+    Edit edit{window.IndexOf(from), Decoded(fromWindowStart ? span.windowHead : span.removed),
               Decoded(model_.TextRange(from, readTo))};
-    if (!whole)
+    if (!whole || fromWindowStart)
         edit = {edit.position, FirstLine(edit.removed), FirstLine(edit.inserted)};
     edits_.push_back(std::move(edit));
 }

@@ -46,6 +46,9 @@ private:
         Offset end = 0;
         Offset textLength = 0; // when `end` was last set: later edits move it by the difference
         std::string removed;
+        // The start of the window's text when the span opened, where it begins before the
+        // window: what a reader saw there before the edits.
+        std::string windowHead;
     };
 
     // Counts towards the limits; past them, only the batch's first edit is kept, as a sample.
