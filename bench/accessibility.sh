@@ -118,7 +118,7 @@ run() { # run CLIENT(yes/no) WHERE(start/end/pass): prints one result line
                 printf \"reader yes pass  pass_s %.2f  events_told %d (editor and scroll bars; %d in all)  next_key_ms %d  busy_after_s %s\n\",
                     (e - s) / 1e9, n, all, (a - k) / 1e6, idle }"
             kill $pid 2>/dev/null
-            kill %1 %2 2>/dev/null || true
+            kill %1 %2 %3 2>/dev/null || true
             exit
         fi
         if [ "$where" = whole ]; then
@@ -147,7 +147,7 @@ print("reader yes whole  accessible_text_read_s %.3f  characters %d" %
       ((time.time_ns() - started) / 1e9, characters))
 PY
             kill $pid 2>/dev/null
-            kill %1 %2 2>/dev/null || true
+            kill %1 %2 %3 2>/dev/null || true
             exit
         fi
         xdotool mousemove --window "$window" 150 300 click 1
@@ -169,7 +169,7 @@ PY
             printf \"reader %-3s %-5s cpu_per_key_ms %.2f  typing_ms %d  cpu_in_second_after_ms %d  busy_after_s %s  events_seen %d\n\",
                 c, w, used * 1000 / t / k, wall, later * 1000 / t, idle, e }"
         kill $pid 2>/dev/null
-        kill %1 %2 2>/dev/null || true
+        kill %1 %2 %3 2>/dev/null || true
     ' 2>/dev/null
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null || true

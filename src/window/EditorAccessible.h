@@ -57,6 +57,9 @@ private:
     Offset cut_ = 0; // bytes into the first line where a cut of it starts
 };
 
+// What screen readers and AT-SPI clients see of an editor view: the text of its accessible
+// window, caret and selection, and editing through the model's own operations. Offsets here
+// count UTF-16 units of the decoded text from the window's start (CR and LF one each), not bytes.
 class EditorAccessible : public QAccessibleWidget,
                          public QAccessibleTextInterface,
                          public QAccessibleEditableTextInterface {
