@@ -25,17 +25,19 @@ WindowText AccessibleTextWindow::Now() const {
     const LineIndex pieces = model_.PieceCount();
     const LineIndex first = std::clamp<LineIndex>(first_, 0, pieces - 1);
     const Offset lineStart = model_.LineStartOffset(first);
+    // A cut: from cut_ on, at most kMaxUnits of the line, never its line break.
     if (cut_ > 0 || model_.PieceUtf16Length(first) > kMaxUnits) {
         const Offset lineEnd = lineStart + model_.PieceLength(first);
         const Offset start = model_.CharStartAt(std::min(lineStart + cut_, lineEnd));
         const Offset end = std::min(model_.OffsetAfterUtf16(start, kMaxUnits), lineEnd);
         return {&model_, start, end, first, first};
     }
+    // Whole lines from the first, while both bounds hold.
     LineIndex last = first;
-    for (std::int64_t units = LineUnits(first); last + 1 < pieces && last + 1 - first < kMaxLines &&
-                                                units + LineUnits(last + 1) <= kMaxUnits;) {
+    std::int64_t units = LineUnits(first);
+    while (last + 1 < pieces && last + 1 - first < kMaxLines &&
+           units + LineUnits(last + 1) <= kMaxUnits)
         units += LineUnits(++last);
-    }
     const Offset end = last + 1 < pieces ? model_.LineStartOffset(last + 1) : model_.TextLength();
     return {&model_, lineStart, end, first, last};
 }
