@@ -3,8 +3,9 @@
 # client on the AT-SPI bus, and the CPU time the program still uses after the last key; then,
 # with the client, a pass of "增加内容" over the file: how long it takes, the events it is told
 # with, and how long the Tab pressed after it takes to reach the client as a focus change; and
-# how long the client waits for the editor's whole text, as a screen reader asks for it after
-# a letter key inserts text (Orca does; it gives up after 0.8 s).
+# how long the client waits for the editor's whole accessible text (the window of lines around
+# the caret that tools see, not the document), as a screen reader asks for it after a letter key
+# inserts text (Orca does; it gives up after 0.8 s).
 # Usage: accessibility.sh [BUILD_DIR [FILE]]; KEYS keystrokes per run (200).
 # Each run: its own X server and session bus, the accessibility bus launched, the file opened
 # through the open dialog, the caret put at the start or the end of the file, KEYS letters typed
@@ -117,7 +118,7 @@ run() { # run CLIENT(yes/no) WHERE(start/end/pass): prints one result line
                 printf \"reader yes pass  pass_s %.2f  events_told %d (editor and scroll bars; %d in all)  next_key_ms %d  busy_after_s %s\n\",
                     (e - s) / 1e9, n, all, (a - k) / 1e6, idle }"
             kill $pid 2>/dev/null
-            kill %1 %2 2>/dev/null || true
+            kill %1 %2 %3 2>/dev/null || true
             exit
         fi
         if [ "$where" = whole ]; then
@@ -142,11 +143,11 @@ apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
 text = next(filter(None, map(editor, apps)))
 started = time.time_ns()
 characters = len(text.get_text(0, -1))
-print("reader yes whole  whole_text_read_s %.2f  characters %d" %
+print("reader yes whole  accessible_text_read_s %.3f  characters %d" %
       ((time.time_ns() - started) / 1e9, characters))
 PY
             kill $pid 2>/dev/null
-            kill %1 %2 2>/dev/null || true
+            kill %1 %2 %3 2>/dev/null || true
             exit
         fi
         xdotool mousemove --window "$window" 150 300 click 1
@@ -168,7 +169,7 @@ PY
             printf \"reader %-3s %-5s cpu_per_key_ms %.2f  typing_ms %d  cpu_in_second_after_ms %d  busy_after_s %s  events_seen %d\n\",
                 c, w, used * 1000 / t / k, wall, later * 1000 / t, idle, e }"
         kill $pid 2>/dev/null
-        kill %1 %2 2>/dev/null || true
+        kill %1 %2 %3 2>/dev/null || true
     ' 2>/dev/null
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null || true
@@ -182,6 +183,6 @@ for where in start end; do
 done
 echo "== a pass of \"增加内容\" at column 2 over $(basename "$file"), with the client"
 run yes pass
-echo "== the editor's whole text read by the client"
+echo "== the editor's whole accessible text (its window around the caret) read by the client"
 run yes whole
 rm -f "$reader"

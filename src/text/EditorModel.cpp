@@ -559,20 +559,41 @@ std::int64_t EditorModel::Utf16Offset(Offset p) const {
 }
 
 Offset EditorModel::OffsetOfUtf16(std::int64_t index) const {
-    index = std::clamp<std::int64_t>(index, 0, d->text.Utf16Length());
-    const LineIndex lo = d->text.PieceOfUtf16(index);
-    std::int64_t units = index - d->text.Utf16Start(lo);
-    const Offset end = d->text.End(lo);
-    if (units > d->text.Utf16Of(lo)) // on the line break
-        return end + (units - d->text.Utf16Of(lo));
-    Offset p = d->text.Start(lo);
+    return OffsetAfterUtf16(0, index);
+}
+
+std::int64_t EditorModel::Utf16Between(Offset from, Offset to) const {
+    from = CharStartAt(from);
+    return d->text.Utf16Between(from, std::max(from, CharStartAt(to)));
+}
+
+Offset EditorModel::OffsetAfterUtf16(Offset from, std::int64_t units) const {
+    units = std::max<std::int64_t>(units, 0);
+    Offset p = CharStartAt(from);
+    LineIndex piece = d->text.PieceOf(p);
+    // From a line's start the lines' cached lengths lead to the line the units end in; from
+    // inside a line its characters are walked.
+    if (p == d->text.Start(piece)) {
+        const std::int64_t index =
+            std::clamp<std::int64_t>(d->text.Utf16Start(piece) + units, 0, d->text.Utf16Length());
+        piece = d->text.PieceOfUtf16(index);
+        units = index - d->text.Utf16Start(piece);
+        p = d->text.Start(piece);
+    }
+    const Offset end = d->text.End(piece);
     while (units > 0 && p < end) {
         const auto [length, charUnits] = d->CharAt(p, end);
         units -= charUnits;
         p += length;
     }
     // An index on the second unit of a pair gives the character's start.
-    return units < 0 ? CharStartAt(p - 1) : p;
+    if (units < 0)
+        return CharStartAt(p - 1);
+    if (units == 0 || piece + 1 == d->text.Pieces())
+        return p;
+    // The CR and the LF of the line break are a unit each.
+    const Offset next = d->text.Start(piece + 1);
+    return p + units < next ? p + units : OffsetAfterUtf16(next, units - (next - p));
 }
 
 CodePage EditorModel::DocumentCodePage() const {

@@ -178,6 +178,13 @@ public:
     std::int64_t Utf16Offset(Offset p) const;
     // The offset of the character that starts at UTF-16 unit index (clamped to the text).
     Offset OffsetOfUtf16(std::int64_t index) const;
+    // UTF-16 code units of the bytes between the characters holding `from` and `to`
+    // (from <= to): O(to - from), whatever the lines.
+    std::int64_t Utf16Between(Offset from, Offset to) const;
+    // The character that starts `units` UTF-16 code units after the one holding `from`
+    // (clamped to the text): O(log n + the bytes walked in the line it ends in and, from inside
+    // a line, in that line).
+    Offset OffsetAfterUtf16(Offset from, std::int64_t units) const;
 
     // The code page of the document's bytes: GBK for a new or cleared document; the loader
     // decides it for a file. Changing it leaves the bytes as they are and tells the listeners

@@ -50,14 +50,21 @@ void EditorAnnouncements::KeepFirstAsSample() {
 }
 
 void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
-    if (!QAccessible::isActive() || sampled_)
+    if (!QAccessible::isActive() || (sampled_ && (span_.open || !edits_.empty())))
         return;
     if (!span_.open) {
         const bool whole = WithinLimits(end - start);
         if (!whole && !edits_.empty())
             return;
         const Offset readTo = whole ? end : std::min(end, start + kSampleBytes);
-        span_ = {true, start, end, model_.TextLength(), model_.TextRange(start, readTo)};
+        const WindowText window = window_.Now();
+        const Offset headEnd = start < window.start ? window.start + kSampleBytes : 0;
+        span_ = {true,
+                 start,
+                 end,
+                 model_.TextLength(),
+                 model_.TextRange(start, readTo),
+                 model_.TextRange(window.start, std::min(headEnd, window.end))};
         return;
     }
     span_.end += model_.TextLength() - span_.textLength;
@@ -73,23 +80,35 @@ void EditorAnnouncements::NoteRemoved(Offset start, Offset end) {
 }
 
 void EditorAnnouncements::NoteInserted(const TextChange& change) {
+    window_.Follow(change);
     if (!span_.open)
         return;
     const Span span = std::exchange(span_, {});
     const bool whole = !sampled_ && WithinLimits(change.insertedBytes);
     if (!whole && !edits_.empty())
         return;
+    const WindowText window = window_.Now();
     const Offset insertedEnd = change.at + change.insertedBytes;
-    const Offset readTo = whole ? insertedEnd : std::min(insertedEnd, change.at + kSampleBytes);
-    Edit edit{int(model_.Utf16Offset(change.at)), Decoded(span.removed),
-              Decoded(model_.TextRange(change.at, readTo))};
-    if (!whole)
+    const bool before = change.at < window.start && insertedEnd <= window.start;
+    const bool after = change.at >= window.end && window.end < model_.TextLength();
+    if (before || after)
+        return;
+    // An edit that began before the window is told by its first line in the window, in place
+    // of the one the window showed.
+    const bool fromWindowStart = change.at < window.start;
+    const Offset from = std::max(change.at, window.start);
+    const Offset to = std::min(insertedEnd, window.end);
+    const Offset readTo = whole && !fromWindowStart ? to : std::min(to, from + kSampleBytes);
+    Edit edit{window.IndexOf(from), Decoded(fromWindowStart ? span.windowHead : span.removed),
+              Decoded(model_.TextRange(from, readTo))};
+    if (!whole || fromWindowStart)
         edit = {edit.position, FirstLine(edit.removed), FirstLine(edit.inserted)};
     edits_.push_back(std::move(edit));
 }
 
 void EditorAnnouncements::Announce() {
     AnnounceText();
+    window_.Settle();
     AnnounceSelection();
 }
 
@@ -108,9 +127,10 @@ void EditorAnnouncements::AnnounceText() {
 void EditorAnnouncements::AnnounceSelection() {
     if (!QAccessible::isActive())
         return;
-    const int caret = EditorAccessible::CharIndexOf(model_, model_.Caret());
+    const WindowText window = window_.Now();
+    const int caret = window.IndexOf(model_.Caret());
     if (model_.SelectionLength() > 0) {
-        const int anchor = EditorAccessible::CharIndexOf(model_, model_.Anchor());
+        const int anchor = window.IndexOf(model_.Anchor());
         QAccessibleTextSelectionEvent selection(&view_, std::min(anchor, caret),
                                                 std::max(anchor, caret));
         selection.setCursorPosition(caret);

@@ -73,6 +73,10 @@ Offset EditorView::OffsetAtPoint(QPoint viewportPos) const {
     return d->OffsetAtPoint(viewportPos);
 }
 
+const AccessibleTextWindow& EditorView::AccessibleWindow() const {
+    return d->announcements.Window();
+}
+
 void EditorView::ScrollToOffset(Offset offset) {
     d->EnsureVisible(offset, 0);
 }

@@ -8,6 +8,8 @@
 
 #include "EditorModel.h"
 
+class AccessibleTextWindow;
+
 // A window onto an EditorModel: paints only the visible lines, decoded from the model's bytes
 // as it paints, and turns keys, mouse, input-method text and the clipboard into model
 // operations. It never holds a copy of the document.
@@ -55,10 +57,12 @@ protected:
 public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-private:
-    friend class EditorAccessible;
     // Where the character at `offset` stands, in viewport coordinates (its width may be 0).
     QRect CharacterRect(Offset offset) const;
+
+private:
+    friend class EditorAccessible;
+    const AccessibleTextWindow& AccessibleWindow() const;
     // The character boundary nearest to a viewport point.
     Offset OffsetAtPoint(QPoint viewportPos) const;
     void ScrollToOffset(Offset offset);

@@ -2,7 +2,9 @@
 # What an assistive-technology client on an AT-SPI bus of the test's own hears of the window:
 # the names of the editor and of the figures, the balloon hint as it shows, and a pass of
 # "增加内容" over 100, 100,000 and 1,000,000 lines told with the same few events whatever the
-# length, its text notice a short sample that holds the inserted content.
+# length, its text notice a short sample that holds the inserted content; and on the million
+# lines, a letter typed at the end told at its offset in the editor's text, which is a window of
+# lines around the caret, not the whole document.
 # Usage: test_accessibility.sh PROGRAM.
 set -u
 program=$(realpath "${1:?usage: test_accessibility.sh PROGRAM}")
@@ -27,7 +29,8 @@ background+=($!)
 
 # The client: "listen" writes every event of the program as a line of tab-separated fields
 # (type, role, name, detail1, detail2, data, length of data; a notification adds its
-# description); "tree" prints the role and name of every object of the program.
+# description); "tree" prints the role and name of every object of the program; "editor"
+# prints the editor's character count and caret offset and the character before the caret.
 cat >"$work/client.py" <<'EOF'
 import sys
 import gi
@@ -89,8 +92,27 @@ def tree():
             walk(app, 0)
 
 
+def editor():
+    def find(obj, depth):
+        if describe(obj) == ("text", "文件内容"):
+            return obj
+        for i in range(obj.get_child_count() if depth < 12 else 0):
+            child = obj.get_child_at_index(i)
+            found = child and find(child, depth + 1)
+            if found:
+                return found
+
+    desktop = Atspi.get_desktop(0)
+    apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+    text = next(filter(None, (find(app, 0) for app in apps if app and app.get_name() == "movarin-sql")))
+    caret = text.get_caret_offset()
+    print(text.get_character_count(), caret, field(text.get_text(caret - 1, caret)), sep="\t")
+
+
 if sys.argv[1] == "listen":
     listen(open(sys.argv[2], "w", encoding="utf-8"))
+elif sys.argv[1] == "editor":
+    editor()
 else:
     tree()
 EOF
@@ -155,4 +177,20 @@ done
 [ "$(wc -l <"$work/pass1000000")" -le 6 ] || fail "a pass is told with more than a few events"
 [ "$(grep -P '^object:text-changed:insert\t' "$work/pass1000000" | cut -f7)" -le 1000 ] ||
     fail "the pass over 1,000,000 lines was told with a long text"
+
+# A letter typed at the end of the million lines: the client is told it at the offset where it
+# reads it, in a text of at most about 100,000 characters.
+click 150 300 # the editor
+xdotool key ctrl+End
+sleep 1
+before=$(wc -l <"$work/events")
+xdotool type "q"
+typed() { tail -n +$((before + 1)) "$work/events" | grep -P '^object:text-changed:insert\ttext\t文件内容\t\d+\t1\tq\t'; }
+wait_for eval 'typed >/dev/null' || fail "the letter typed was not told: $(tail -n +$((before + 1)) "$work/events")"
+sleep 1
+IFS=$'\t' read -r count caret letter < <("$python" "$work/client.py" editor)
+echo "a letter typed at the end: told at $(typed | cut -f4); the text read has $count characters, the caret at $caret"
+[ "$count" -le 100002 ] || fail "the editor's text has $count characters"
+[ "$(typed | cut -f4)" = $((caret - 1)) ] && [ "$caret" = "$count" ] && [ "$letter" = q ] ||
+    fail "the letter was told at $(typed | cut -f4), but is read before caret $caret of $count: \"$letter\""
 echo "PASS"

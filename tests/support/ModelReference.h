@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "CodePage.h"
 #include "EditorModel.h"
@@ -163,15 +165,28 @@ private:
         // Character indexes, as assistive tools count them, agree with decoding the text.
         if (model.Utf16Length() != static_cast<std::int64_t>(codepage::Utf16Length(cp_, text)))
             return "UTF-16 length differs";
-        // A character's every unit leads to its start, and its every byte to its first unit.
+        // A character's every unit leads to its start, and its every byte to its first unit;
+        // counted from the text's start, and from a character a third of the way in.
+        Offset third = -1;
+        std::int64_t thirdIndex = 0;
         for (std::size_t p = 0, index = 0; p <= text.size();) {
             const auto offset = static_cast<Offset>(p);
+            if (third < 0 && p >= text.size() / 3)
+                std::tie(third, thirdIndex) = std::pair(offset, std::int64_t(index));
             const std::size_t length = p < text.size() ? codepage::CharLength(cp_, text, p) : 1;
             const std::size_t units =
                 p < text.size() ? codepage::CharUnits(cp_, text, p, length) : 1;
-            for (std::size_t u = 0; u < units; ++u)
-                if (model.OffsetOfUtf16(static_cast<std::int64_t>(index + u)) != offset)
-                    return "offset of character " + std::to_string(index + u) + " differs";
+            for (std::size_t u = 0; u < units; ++u) {
+                const auto unit = static_cast<std::int64_t>(index + u);
+                if (model.OffsetOfUtf16(unit) != offset)
+                    return "offset of character " + std::to_string(unit) + " differs";
+                if (third >= 0 && model.OffsetAfterUtf16(third, unit - thirdIndex) != offset)
+                    return "offset of character " + std::to_string(unit) + " after " +
+                           std::to_string(third) + " differs";
+            }
+            if (third >= 0 && model.Utf16Between(third, offset) != std::int64_t(index) - thirdIndex)
+                return "units from " + std::to_string(third) + " to " + std::to_string(p) +
+                       " differ";
             for (std::size_t k = 0; k < length; ++k)
                 if (model.Utf16Offset(offset + static_cast<Offset>(k)) !=
                     static_cast<std::int64_t>(index))
